@@ -1,0 +1,7 @@
+#include "base/Version.h"
+
+namespace velmora {
+
+std::string VersionText() { return VELMORA_VERSION_TEXT; }
+
+}  // namespace velmora
