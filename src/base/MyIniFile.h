@@ -28,8 +28,12 @@ class TMyIniFile {
   explicit TMyIniFile(std::string fileName);
 
   const std::string& FileName() const { return FileName_; }
-  //! File mode used when the file is created or rewritten (default 0644;
-  //! 0600 for files that hold secrets).
+  //! Reads the file again (writes re-read it themselves before changing it,
+  //! so that lines written meanwhile by another object are not lost).
+  void Reload();
+  //! File mode of a new file (default 0644; 0600 for files that hold
+  //! secrets). A rewritten file keeps its mode, narrowed to this one: a
+  //! rewrite never widens who may read the file.
   void SetFileMode(unsigned mode) { FileMode_ = mode; }
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const;
@@ -44,8 +48,11 @@ class TMyIniFile {
   //! Section names, in file order.
   std::vector<std::string> ReadSections() const;
 
-  //! Throws EInputError for a value with a line break, Exception when the file
-  //! cannot be written (the file on disk is then left as it was).
+  //! Throws EInputError (naming file, section and key) for a value with a line
+  //! break, and for a section or key name that an INI line cannot hold
+  //! (empty, "=" in a key, "]" in a section, line breaks, edge blanks);
+  //! Exception "Cannot write \"<file>\": <reason>" when the file cannot be
+  //! written (the file on disk and this object are then left as they were).
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, long long value);
   //! Written as "1"/"0".
@@ -54,17 +61,33 @@ class TMyIniFile {
   void DeleteKey(const std::string& section, const std::string& key);
 
  private:
-  struct Line;
+  // One line of the file as it stands, with its own line end ("" for a last
+  // line without one), so that untouched lines are written back byte for byte.
+  struct Line {
+    std::string text;
+    std::string eol;
+  };
   std::string FileName_;
   unsigned FileMode_ = 0644;
-  std::vector<std::string> Lines_;  // the file's lines, without line ends
-  std::string Eol_ = "\n";  // the line end the file uses (kept for existing files)
-  void Save();
-  int FindSection(const std::string& section) const;
-  int FindKey(int sectionLine, const std::string& key) const;
+  std::string Bom_;          // a UTF-8 byte-order mark at the start, kept as it was
+  std::vector<Line> Lines_;  // the file's lines
+  std::string Eol_ = "\n";   // the line end of new lines: the file's first one
+
+  struct Content {
+    std::string bom;
+    std::vector<Line> lines;
+    std::string eol = "\n";
+  };
+  Content ReadDisk() const;
+  void Load();
+  //! Writes the content to disk; on success it becomes this object's content.
+  void Commit(Content content);
+  int FindSection(const std::vector<Line>& lines, const std::string& section) const;
+  int FindKey(const std::vector<Line>& lines, int sectionLine, const std::string& key) const;
 };
 
-//! Section names of a file (Part of the command line's "SourceDB"/"TargetDB" test).
+//! Section names of a file, in file order (empty for a missing file); the
+//! command line uses it to test a session file for "SourceDB"/"TargetDB".
 std::vector<std::string> ReadSections(const std::string& fileName);
 
 }  // namespace velmora
