@@ -1,0 +1,164 @@
+#include "engine/parsing/DateTimeValue.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+void Put2(std::string& out, int v) {
+  out += static_cast<char>('0' + v / 10 % 10);
+  out += static_cast<char>('0' + v % 10);
+}
+
+void Put4(std::string& out, int v) {
+  out += static_cast<char>('0' + v / 1000 % 10);
+  out += static_cast<char>('0' + v / 100 % 10);
+  Put2(out, v % 100);
+}
+
+void PutFraction(std::string& out, std::int32_t nanos, int digits) {
+  if (digits <= 0) return;
+  if (digits > 9) digits = 9;
+  char buf[10];
+  // Always nine digits, then cut: the zero padding on the left is what keeps
+  // 5 ms as ".005" and never ".5".
+  std::snprintf(buf, sizeof buf, "%09d", static_cast<int>(nanos));
+  out += '.';
+  out.append(buf, static_cast<std::size_t>(digits));
+}
+
+bool Fail(std::string* why, const std::string& text) {
+  if (why) *why = text;
+  return false;
+}
+
+}  // namespace
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// Howard Hinnant's days_from_civil / civil_from_days.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<unsigned>(d) - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(y + (month <= 2));
+}
+
+bool TDateTimeValue::IsValid(std::string* why) const {
+  if (HasDate) {
+    if (Year < 1 || Year > 9999) return Fail(why, "year " + std::to_string(Year) + " is out of range");
+    if (Month < 1 || Month > 12) return Fail(why, "month " + std::to_string(Month) + " is out of range");
+    if (Day < 1 || Day > DaysInMonth(Year, Month))
+      return Fail(why, "day " + std::to_string(Day) + " is out of range for the month");
+  }
+  if (HasTime) {
+    if (Hour < 0 || Hour > 24) return Fail(why, "hour " + std::to_string(Hour) + " is out of range");
+    if (Minute < 0 || Minute > 59) return Fail(why, "minute " + std::to_string(Minute) + " is out of range");
+    if (Second < 0 || Second > 59) return Fail(why, "second " + std::to_string(Second) + " is out of range");
+    if (Hour == 24 && (Minute != 0 || Second != 0 || Nanosecond != 0))
+      return Fail(why, "hour 24 is only valid at 24:00:00");
+  }
+  if (Nanosecond < 0 || Nanosecond > 999999999) return Fail(why, "fraction is out of range");
+  if (HasOffset && (OffsetMinutes < -24 * 60 || OffsetMinutes > 24 * 60))
+    return Fail(why, "time zone offset is out of range");
+  return true;
+}
+
+std::string TDateTimeValue::DateText() const {
+  std::string s;
+  s.reserve(10);
+  Put4(s, Year);
+  s += '-';
+  Put2(s, Month);
+  s += '-';
+  Put2(s, Day);
+  return s;
+}
+
+std::string TDateTimeValue::TimeText(int fractionDigits) const {
+  std::string s;
+  s.reserve(18);
+  Put2(s, Hour);
+  s += ':';
+  Put2(s, Minute);
+  s += ':';
+  Put2(s, Second);
+  PutFraction(s, Nanosecond, fractionDigits);
+  return s;
+}
+
+std::string TDateTimeValue::OffsetText() const {
+  std::string s;
+  int m = OffsetMinutes;
+  s += m < 0 ? '-' : '+';
+  if (m < 0) m = -m;
+  Put2(s, m / 60);
+  s += ':';
+  Put2(s, m % 60);
+  return s;
+}
+
+std::string TDateTimeValue::TimestampText(int fractionDigits) const {
+  std::string s;
+  s.reserve(34);
+  if (HasDate) {
+    s = DateText();
+  } else {
+    s = "1900-01-01";
+  }
+  s += ' ';
+  if (HasTime) {
+    s += TimeText(fractionDigits);
+  } else {
+    TDateTimeValue midnight;
+    s += midnight.TimeText(fractionDigits);
+  }
+  if (HasOffset) {
+    s += ' ';
+    s += OffsetText();
+  }
+  return s;
+}
+
+std::string TDateTimeValue::IsoText() const {
+  std::string s;
+  if (HasDate) s = DateText();
+  if (HasTime) {
+    if (!s.empty()) s += ' ';
+    s += TimeText(FractionDigits > 9 ? 9 : FractionDigits);
+  }
+  if (HasOffset) s += OffsetText();
+  return s;
+}
+
+TDateTimeValue TDateTimeValue::WithoutHour24() const {
+  if (!HasTime || Hour != 24) return *this;
+  TDateTimeValue v = *this;
+  v.Hour = 0;
+  if (v.HasDate) CivilFromDays(DaysFromCivil(Year, Month, Day) + 1, v.Year, v.Month, v.Day);
+  return v;
+}
+
+}  // namespace velmora

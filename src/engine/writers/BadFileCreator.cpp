@@ -1,0 +1,138 @@
+#include "engine/writers/BadFileCreator.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/Folders.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "engine/readers/DataReader.h"
+
+namespace velmora {
+
+namespace {
+
+// Longest table part of a bad-file name, in bytes: file systems take 255
+// bytes per name, and "_bad.csv.bak" must still fit.
+constexpr std::size_t kMaxNameBytes = 200;
+
+std::uint32_t Fnv1a(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string BadFileFolder() {
+  std::string folder = DocumentsFolder() + "/Velmora";
+  ForceFolders(folder);
+  return folder + "/";
+}
+
+std::string BadFileBaseName(const std::string& tableName, const std::string& querySql) {
+  std::string name;
+  if (Trim(tableName).empty()) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", Fnv1a(querySql));
+    name = std::string("query_") + buf;
+  } else {
+    name = LowerCase(tableName);
+    for (char& c : name) {
+      if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    if (name[0] == '.') name[0] = '_';
+    if (name.size() > kMaxNameBytes) {
+      std::size_t cut = kMaxNameBytes;
+      // never split a UTF-8 sequence
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
+  }
+  return name + "_bad.csv";
+}
+
+TBadFileCreator::TBadFileCreator() {
+  Writer_.SetEncoding("UTF-8 + BOM");
+  Writer_.SetDelimiter(",");
+  Writer_.SetQuoteChar('"');
+}
+
+void TBadFileCreator::SetReader(TDataReader* reader) {
+  Reader_ = reader;
+  FileName_ = reader->GetBadFileName();
+  Writer_.SetWriteHeader(reader->GetHasHeaderRow());
+  ColumnCount_ = reader->GetFieldCount();
+  std::vector<std::string> names;
+  names.reserve(ColumnCount_);
+  for (int i = 0; i < ColumnCount_; ++i) names.push_back(reader->GetFieldName(i));
+  Writer_.SetFieldNames(std::move(names));
+}
+
+void TBadFileCreator::StartCreate() { HasRows_ = false; }
+
+bool TBadFileCreator::EnsureOpen() {
+  if (IsOpen_) return true;
+  HasRows_ = false;
+  try {
+    // Probe the path without emptying an existing file: the previous run's
+    // rejected rows are what the ".bak" copy is there to keep.
+    std::FILE* probe = std::fopen(FileName_.c_str(), "ab");
+    if (probe) {
+      std::fclose(probe);
+    } else {
+      FileName_ = BadFileFolder() + std::filesystem::path(FileName_).filename().string();
+    }
+    Writer_.SetFileName(FileName_);
+    Writer_.BeforeWork();
+    IsOpen_ = true;
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("Create bad file error: ") + e.what());
+  }
+  return IsOpen_;
+}
+
+void TBadFileCreator::WriteRow() {
+  try {
+    if (!EnsureOpen()) return;
+    Writer_.BeginRecord();
+    for (int i = 0; i < ColumnCount_; ++i) Writer_.SetValue(i, Reader_->GetValue(i));
+    Writer_.Write();
+    HasRows_ = true;
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::WriteValues(const TRowBlock& values, int row) {
+  try {
+    if (!EnsureOpen()) return;
+    Writer_.BeginRecord();
+    int n = std::min(ColumnCount_, values.ColumnCount());
+    for (int i = 0; i < ColumnCount_; ++i) Writer_.SetValue(i, i < n ? values.Value(row, i) : TDataValue());
+    Writer_.Write();
+    HasRows_ = true;
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::EndCreate() {
+  if (IsOpen_) {
+    IsOpen_ = false;
+    try {
+      Writer_.AfterWork();
+    } catch (const std::exception& e) {
+      TLog::Logger().Debug(std::string("Close bad file error: ") + e.what());
+    }
+  }
+  if (!HasRows_ && !FileName_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(FileName_, ec);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,104 @@
+#pragma once
+//! The row sink of every conversion. The converter calls, in this rhythm:
+//! BeforeWork once; per row SetRecordTag (optional), BeginRecord, SetValue for
+//! every column, Write; AfterWork once.
+//!
+//! Failed rows. A database writer may send rows in batches, so a row's failure
+//! can become known only after later rows were handed over. Every failure is
+//! therefore reported through the row-failure handler, always in the order in
+//! which the rows were begun, and never twice: a value that cannot be set
+//! (stage fsSetValue) and a row the target refused (stage fsWrite). A writer
+//! without a handler throws the failure from SetValue / Write instead (the
+//! row-by-row behaviour). The handler answers whether to go on; when it says
+//! stop (error limit), the writer writes no row begun after the failed one,
+//! exactly as if the converter had stopped right there.
+//!
+//! Not thread-safe; one thread drives a writer.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/RttiUtil.h"
+#include "engine/DataValue.h"
+
+namespace velmora {
+
+class TTableStruct;
+
+//! Rows of a source sample, each a list of texts by column position.
+using TSampleRows = std::vector<std::vector<std::string>>;
+
+enum TFailStage : std::uint8_t { fsSetValue, fsWrite };
+
+//! One failed row, as reported to the handler.
+struct TRowFailure {
+  TFailStage Stage = fsWrite;
+  //! The tag given with SetRecordTag before the row was begun (the converter
+  //! passes the reader's position).
+  std::int64_t Tag = 0;
+  //! The column whose value could not be set (fsSetValue); -1 for fsWrite.
+  int Column = -1;
+  //! The error message (the server's message for fsWrite).
+  std::string Message;
+  //! The row's values as the writer received them (for the bad-record file
+  //! and the error text); row RowInBlock of Values. Valid during the call.
+  const TRowBlock* Values = nullptr;
+  int RowInBlock = 0;
+};
+
+//! Returns true to go on, false to stop (no later row is written).
+using TRowFailureHandler = std::function<bool(const TRowFailure&)>;
+
+class TDataWriter : public TObject {
+ public:
+  virtual std::vector<std::string> GetFieldNames() = 0;
+  //! Opens the target; throws Exception when the load cannot start.
+  virtual void BeforeWork() {}
+  //! Sends what is still pending, commits and closes. Throws Exception when
+  //! that fails (rows not committed are then reported lost in the message).
+  virtual void AfterWork() {}
+  virtual void BeginRecord() {}
+  //! Column i of the current row (position in GetFieldNames).
+  virtual void SetValue(int i, const TDataValue& value) {}
+  void SetValue(int i, std::string_view text) { SetValue(i, TDataValue::Text(text)); }
+  virtual void Write() {}
+  virtual bool KeepsFailedRowsText() { return false; }
+  virtual std::string GetFailedRowsText() { return {}; }
+  virtual std::string GetDescription() { return {}; }
+  virtual bool NeedInitBySourceTableStruct() { return true; }
+  virtual void InitBySourceTableStruct(TTableStruct& source) {}
+  virtual bool NeedReadSourceSample() { return false; }
+  virtual void ReadSourceSample(const TSampleRows& sample) {}
+
+  //! "DataWriter class " + class name + "\r\n" + " Desc: " + GetDescription().
+  std::string GetWriterDescription() {
+    return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetDescription();
+  }
+
+  //! Tags the next row begun (reported back in TRowFailure::Tag).
+  void SetRecordTag(std::int64_t tag) { NextTag_ = tag; }
+  void SetRowFailureHandler(TRowFailureHandler handler) { FailureHandler_ = std::move(handler); }
+  bool HasRowFailureHandler() const { return static_cast<bool>(FailureHandler_); }
+  //! True once a handler answered stop; the converter ends its loop.
+  bool StopRequested() const { return StopRequested_; }
+
+ protected:
+  //! Reports a failure: to the handler when there is one (returns its answer),
+  //! else throws Exception with the message.
+  bool ReportFailure(const TRowFailure& failure) {
+    if (!FailureHandler_) throw Exception(failure.Message);
+    bool goOn = FailureHandler_(failure);
+    if (!goOn) StopRequested_ = true;
+    return goOn;
+  }
+  std::int64_t NextTag_ = 0;
+  bool StopRequested_ = false;
+
+ private:
+  TRowFailureHandler FailureHandler_;
+};
+
+}  // namespace velmora
