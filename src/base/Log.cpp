@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+#include "base/ErrorReport.h"
+
 namespace velmora {
 
 namespace {
@@ -52,11 +54,16 @@ int AppendBytes(const std::string& path, const std::string& bytes) {
 
 const char* LogLevelPrefix(int level) {
   switch (level) {
-    case llInfo: return "[info]\t";
-    case llWarn: return "[warn]\t";
-    case llError: return "[error]\t";
-    case llFatal: return "[fatal]\t";
-    default: return "[debug]\t";
+    case llInfo:
+      return "[info]\t";
+    case llWarn:
+      return "[warn]\t";
+    case llError:
+      return "[error]\t";
+    case llFatal:
+      return "[fatal]\t";
+    default:
+      return "[debug]\t";
   }
 }
 
@@ -175,9 +182,19 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
 std::string TLogger::FormatLine(int level, const std::string& text) { return LogLevelPrefix(level) + text; }
 
 void TLogger::Log(int level, const std::string& text) {
-  std::lock_guard<std::mutex> g(Lock_);
-  for (TLogAppender* a : Appenders_) {
-    if (level >= a->Level) a->Append(FormatLine(level, text));
+  // Logging runs inside error handlers: an error raised here (out of memory
+  // in a memory log, an appender of another module) would replace the error
+  // being reported, so it is dropped.
+  try {
+    std::lock_guard<std::mutex> g(Lock_);
+    for (TLogAppender* a : Appenders_) {
+      if (level < a->Level) continue;
+      try {
+        a->Append(FormatLine(level, text));
+      } catch (...) {
+      }
+    }
+  } catch (...) {
   }
 }
 
@@ -236,6 +253,12 @@ bool TExceptionStat::HasErrors() { return ErrorLog() && !ErrorLog()->GetText().e
 
 void TExceptionStat::Clear() {
   if (ErrorLog()) ErrorLog()->Clear();
+}
+
+void TExceptionStat::ReportErrors(const std::string& text) {
+  if (!HasErrors()) return;
+  ShowErrorReport(text);
+  Clear();
 }
 
 std::string TExceptionStat::GetText() { return ErrorLog() ? ErrorLog()->GetText() : std::string(); }

@@ -85,6 +85,8 @@ class TLogger {
   void Warn(const std::string& text) { Log(llWarn, text); }
   void Error(const std::string& text) { Log(llError, text); }
   void Fatal(const std::string& text) { Log(llFatal, text); }
+  //! Passes the line to every appender whose level it reaches, in the order
+  //! they were added. Never throws: a failing appender loses the line.
   void Log(int level, const std::string& text);
   static std::string FormatLine(int level, const std::string& text);
 
@@ -123,6 +125,10 @@ class TExceptionStat {
   static bool HasErrors();
   static void Clear();
   static std::string GetText();
+  //! When HasErrors: shows the error report (ErrorReport.h) with the text,
+  //! then clears the error log. The session executor calls it after a run
+  //! with "Convert Has Exception.".
+  static void ReportErrors(const std::string& text);
 };
 
 }  // namespace velmora
