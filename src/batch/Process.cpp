@@ -1,0 +1,181 @@
+#include "batch/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/Exception.h"
+
+namespace velmora {
+
+namespace {
+
+// Closes the descriptors it holds when it goes out of scope.
+struct TFds {
+  int fd[8];
+  int count = 0;
+  int Add(int f) { return fd[count++] = f; }
+  void Close(int& f) {
+    if (f >= 0) ::close(f);
+    for (int i = 0; i < count; ++i)
+      if (fd[i] == f) fd[i] = -1;
+    f = -1;
+  }
+  ~TFds() {
+    for (int i = 0; i < count; ++i)
+      if (fd[i] >= 0) ::close(fd[i]);
+  }
+};
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Waits for the exec report of a child: EOF means the exec succeeded (the
+// pipe is close-on-exec); an int read means it failed with that errno.
+int ReadExecError(int fd) {
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+[[noreturn]] void ExecOrReport(const std::vector<char*>& args, int reportFd) {
+  ::execvp(args[0], args.data());
+  int err = errno;
+  ssize_t ignored = ::write(reportFd, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
+}  // namespace
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input) {
+  if (argv.empty()) throw Exception("Cannot run a program: no program given");
+  const std::string& program = argv[0];
+  auto fail = [&](int err) { return Exception("Cannot run \"" + program + "\": " + std::strerror(err)); };
+
+  TFds fds;
+  int in[2], out[2], err[2], report[2];
+  // The input goes through a socket so that a program that exits without
+  // reading it gives EPIPE on send (MSG_NOSIGNAL), never a SIGPIPE that
+  // would kill the caller.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) throw fail(errno);
+  fds.Add(in[0]), fds.Add(in[1]);
+  if (::pipe2(out, O_CLOEXEC) != 0) throw fail(errno);
+  fds.Add(out[0]), fds.Add(out[1]);
+  if (::pipe2(err, O_CLOEXEC) != 0) throw fail(errno);
+  fds.Add(err[0]), fds.Add(err[1]);
+  if (::pipe2(report, O_CLOEXEC) != 0) throw fail(errno);
+  fds.Add(report[0]), fds.Add(report[1]);
+
+  std::vector<char*> args = ArgvOf(argv);
+  pid_t pid = ::fork();
+  if (pid < 0) throw fail(errno);
+  if (pid == 0) {
+    // Descriptors of ours (database sockets, files) must not leak into the program.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::dup2(in[1], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ExecOrReport(args, report[1]);
+  }
+  fds.Close(in[1]);
+  fds.Close(out[1]);
+  fds.Close(err[1]);
+  fds.Close(report[1]);
+  if (int e = ReadExecError(report[0])) {
+    WaitExit(pid);
+    throw fail(e);
+  }
+
+  TProcessResult result;
+  std::size_t written = 0;
+  if (input.empty()) fds.Close(in[0]);
+  while (in[0] >= 0 || out[0] >= 0 || err[0] >= 0) {
+    pollfd p[3];
+    int n = 0;
+    if (in[0] >= 0) p[n++] = {in[0], POLLOUT, 0};
+    if (out[0] >= 0) p[n++] = {out[0], POLLIN, 0};
+    if (err[0] >= 0) p[n++] = {err[0], POLLIN, 0};
+    if (::poll(p, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!p[i].revents) continue;
+      if (p[i].fd == in[0]) {
+        ssize_t w = ::send(in[0], input.data() + written, input.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        if ((w < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) fds.Close(in[0]);
+      } else {
+        char buf[4096];
+        ssize_t r = ::read(p[i].fd, buf, sizeof buf);
+        if (r > 0) {
+          (p[i].fd == out[0] ? result.Output : result.Errors).append(buf, static_cast<std::size_t>(r));
+        } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+          fds.Close(p[i].fd == out[0] ? out[0] : err[0]);
+        }
+      }
+    }
+  }
+  result.ExitStatus = WaitExit(pid);
+  return result;
+}
+
+void StartDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) throw Exception("Cannot start a program: no program given");
+  const std::string& program = argv[0];
+  TFds fds;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw Exception("Cannot start \"" + program + "\": " + std::strerror(errno));
+  fds.Add(report[0]), fds.Add(report[1]);
+  std::vector<char*> args = ArgvOf(argv);
+
+  // Two forks: the middle child ends at once, so the program is adopted by
+  // init and never becomes a zombie of ours; setsid detaches it from our
+  // terminal and process group.
+  pid_t pid = ::fork();
+  if (pid < 0) throw Exception("Cannot start \"" + program + "\": " + std::strerror(errno));
+  if (pid == 0) {
+    ::setsid();
+    pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (null > 2) ::close(null);
+    }
+    ExecOrReport(args, report[1]);
+  }
+  fds.Close(report[1]);
+  int middle = WaitExit(pid);
+  int e = ReadExecError(report[0]);
+  if (e) throw Exception("Cannot start \"" + program + "\": " + std::strerror(e));
+  if (middle != 0) throw Exception("Cannot start \"" + program + "\": fork failed");
+}
+
+}  // namespace velmora
