@@ -74,6 +74,10 @@ class TRowBlock {
   int AddRow();
   //! Copies the value into column col of row row (a row added before).
   void Set(int row, int col, const TDataValue& value);
+  //! Removes the last row (its characters stay in the arena until Clear).
+  void DropLastRow() {
+    if (RowCount() > 0) Cells_.resize(Cells_.size() - ColumnCount_);
+  }
   //! Copies a whole row of another block (same column count) and returns its index.
   int AddRowFrom(const TRowBlock& other, int row);
 

@@ -60,11 +60,19 @@ std::string TDateLocaleTranslator::MonthNamesToEnglish(std::string_view value) c
 
 std::string TDateLocaleTranslator::MonthNameToNumber(std::string_view value) const {
   std::string v(value);
+  // A full name has at least four letters (or bytes of a non-ASCII letter);
+  // short names alone skip the whole-name pass.
+  std::size_t run = 0, longest = 0;
+  for (char c : v) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    run = letter ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
   // Whole month names first (local, then English, without regard to ASCII
   // case): the short-name pass below would otherwise turn "March" into "3ch".
   // Lower-casing is ASCII-only and keeps byte positions, so a match found in
   // the lowered copy is replaced at the same place in the value.
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 12 && longest >= 4; ++i) {
     for (const std::string* name : {&LocalLongNamesLower_[i], &kEnglishLong[i]}) {
       if (name->empty()) continue;
       std::size_t p = LowerCase(v).find(*name);

@@ -1,0 +1,220 @@
+#include "engine/writers/PgCopyChannel.h"
+
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kInsertName = "velmora_insert";
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+std::string ServerMessage(PGconn* conn, PGresult* res) {
+  std::string msg = res ? PQresultErrorMessage(res) : "";
+  if (msg.empty()) msg = PQerrorMessage(conn);
+  return TrimRight(msg);
+}
+
+bool IsBinary(TFieldType t) {
+  return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftTypedBinary;
+}
+
+}  // namespace
+
+TPgConnection::TPgConnection(const std::map<std::string, std::string>& settings) {
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : settings) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back("client_encoding");
+  values.push_back("UTF8");
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  Conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (!Conn_ || PQstatus(Conn_) != CONNECTION_OK) {
+    std::string msg = Conn_ ? TrimRight(PQerrorMessage(Conn_)) : "out of memory";
+    if (Conn_) PQfinish(Conn_);
+    Conn_ = nullptr;
+    throw Exception("Cannot connect to PostgreSQL\r\n" + msg);
+  }
+  // Server notices ("table does not exist, skipping") belong in the debug log, not on stderr.
+  PQsetNoticeProcessor(
+      Conn_, [](void*, const char* message) { TLog::Logger().Debug(TrimRight(message)); }, nullptr);
+}
+
+TPgConnection::~TPgConnection() {
+  if (Conn_) PQfinish(Conn_);
+}
+
+void TPgConnection::Exec(const std::string& sql) {
+  PGresult* res = PQexec(Conn_, sql.c_str());
+  ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+  std::string msg = (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) ? "" : ServerMessage(Conn_, res);
+  PQclear(res);
+  if (!msg.empty()) throw Exception(sql + "\r\n" + msg);
+}
+
+std::string PgQuoteName(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+
+bool AppendCopyValue(std::string& out, const TDataValue& value) {
+  if (value.IsNull()) {
+    out += "\\N";
+    return true;
+  }
+  std::string_view d = value.Data();
+  if (value.IsBytes()) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\\\x";
+    for (char c : d) {
+      auto b = static_cast<unsigned char>(c);
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+    return true;
+  }
+  for (char c : d) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        return false;
+      default:
+        out += c;
+    }
+  }
+  return true;
+}
+
+TPgCopyChannel::TPgCopyChannel(PGconn* conn, std::string schema, std::string table, std::vector<TColumnBinding> columns)
+    : Conn_(conn), Schema_(std::move(schema)), Table_(std::move(table)), Columns_(std::move(columns)) {
+  std::string qualified = (Schema_.empty() ? "" : PgQuoteName(Schema_) + ".") + PgQuoteName(Table_);
+  std::string names, params;
+  for (std::size_t i = 0; i < Columns_.size(); ++i) {
+    if (i) names += ",", params += ",";
+    names += PgQuoteName(Columns_[i].Name);
+    params += "$" + std::to_string(i + 1);
+  }
+  CopySql_ = "copy " + qualified + " (" + names + ") from stdin";
+  InsertSql_ = "insert into " + qualified + " (" + names + ") values (" + params + ")";
+  Scratch_.resize(Columns_.size());
+}
+
+void TPgCopyChannel::Exec(const char* sql) {
+  PGresult* res = PQexec(Conn_, sql);
+  bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  PQclear(res);
+  if (!ok) throw Exception(std::string(sql) + "\r\n" + msg);
+}
+
+void TPgCopyChannel::Prepare() {
+  PGresult* res = PQprepare(Conn_, kInsertName, InsertSql_.c_str(), 0, nullptr);
+  bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  PQclear(res);
+  if (!ok) throw Exception(InsertSql_ + "\r\n" + msg);
+}
+
+void TPgCopyChannel::Unprepare() noexcept {
+  PGresult* res = PQexec(Conn_, (std::string("deallocate ") + kInsertName).c_str());
+  PQclear(res);
+}
+
+void TPgCopyChannel::StartTransaction() {
+  Exec("begin");
+  InTransaction_ = true;
+}
+void TPgCopyChannel::Commit() {
+  InTransaction_ = false;
+  Exec("commit");
+}
+void TPgCopyChannel::Rollback() noexcept {
+  InTransaction_ = false;
+  PQclear(PQexec(Conn_, "rollback"));
+}
+void TPgCopyChannel::Savepoint() { Exec("savepoint velmora_window"); }
+void TPgCopyChannel::RollbackToSavepoint() { Exec("rollback to savepoint velmora_window"); }
+void TPgCopyChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window"); }
+
+bool TPgCopyChannel::IsFatal(const std::exception&) const { return PQstatus(Conn_) != CONNECTION_OK; }
+
+void TPgCopyChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
+  PGresult* res = PQexec(Conn_, CopySql_.c_str());
+  if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
+    std::string msg = ServerMessage(Conn_, res);
+    PQclear(res);
+    throw Exception(CopySql_ + "\r\n" + msg);
+  }
+  PQclear(res);
+  std::string failure;
+  Buffer_.clear();
+  for (int r : which) {
+    for (int c = 0; c < rows.ColumnCount(); ++c) {
+      if (c) Buffer_ += '\t';
+      if (!AppendCopyValue(Buffer_, rows.Value(r, c)))
+        failure = "Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored";
+    }
+    Buffer_ += '\n';
+    if (!failure.empty()) break;
+    if (Buffer_.size() >= kCopyChunk) {
+      if (PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1) break;
+      Buffer_.clear();
+    }
+  }
+  if (failure.empty() && !Buffer_.empty()) PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
+  PQputCopyEnd(Conn_, failure.empty() ? nullptr : failure.c_str());
+  std::string msg;
+  while ((res = PQgetResult(Conn_)) != nullptr) {
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && msg.empty()) msg = ServerMessage(Conn_, res);
+    PQclear(res);
+  }
+  if (!failure.empty()) throw Exception(failure);
+  if (!msg.empty()) throw Exception(CopySql_ + "\r\n" + msg);
+}
+
+void TPgCopyChannel::WriteOne(const TRowBlock& rows, int row) {
+  const int n = rows.ColumnCount();
+  std::vector<const char*> values(n);
+  std::vector<int> lengths(n), formats(n);
+  for (int c = 0; c < n; ++c) {
+    TDataValue v = rows.Value(row, c);
+    if (v.IsNull()) {
+      values[c] = nullptr;
+      continue;
+    }
+    if (v.IsBytes() && IsBinary(Columns_[c].Type)) {
+      values[c] = v.Data().data();
+      lengths[c] = static_cast<int>(v.Size());
+      formats[c] = 1;  // raw bytes, no escaping
+      continue;
+    }
+    if (v.Data().find('\0') != std::string_view::npos)
+      throw Exception("Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored");
+    if (v.IsBytes()) {
+      Scratch_[c] = "\\x" + LowerCase(v.DisplayText());
+    } else {
+      Scratch_[c].assign(v.Data());
+    }
+    values[c] = Scratch_[c].c_str();
+  }
+  PGresult* res = PQexecPrepared(Conn_, kInsertName, n, values.data(), lengths.data(), formats.data(), 0);
+  bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  PQclear(res);
+  if (!ok) throw Exception(msg);
+}
+
+}  // namespace velmora

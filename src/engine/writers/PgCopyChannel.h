@@ -1,0 +1,75 @@
+#pragma once
+//! Rows into PostgreSQL through libpq: windows with COPY ... FROM STDIN in
+//! text format, single rows with a prepared INSERT. Used by the Postgres
+//! writer when the load appends or replaces (COPY only inserts).
+//!
+//! COPY text format: columns separated by a tab, rows ended by a line feed,
+//! NULL as \N, backslash, tab, line feed and carriage return escaped with a
+//! backslash, bytea as \\x + hexadecimal. A text holding a NUL character
+//! cannot be stored by PostgreSQL and fails its row.
+//!
+//! One thread; the connection is not owned and must outlive the channel.
+
+#include <libpq-fe.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/writers/ValueBinder.h"
+#include "engine/writers/WriteChannel.h"
+
+namespace velmora {
+
+//! A libpq connection (owned), opened from keyword/value settings.
+class TPgConnection {
+ public:
+  //! Connects (client encoding UTF8). Throws Exception with libpq's message;
+  //! the settings (which hold the password) are never part of it.
+  explicit TPgConnection(const std::map<std::string, std::string>& settings);
+  ~TPgConnection();
+  TPgConnection(const TPgConnection&) = delete;
+  TPgConnection& operator=(const TPgConnection&) = delete;
+  PGconn* Handle() const { return Conn_; }
+  //! Runs a statement without a result; throws Exception with the server's message.
+  void Exec(const std::string& sql);
+
+ private:
+  PGconn* Conn_ = nullptr;
+};
+
+//! Appends one value in COPY text format. Returns false for a text with a NUL.
+bool AppendCopyValue(std::string& out, const TDataValue& value);
+//! A name in double quotes with inner double quotes doubled.
+std::string PgQuoteName(const std::string& name);
+
+class TPgCopyChannel : public TWriteChannel {
+ public:
+  //! schema may be empty (the search path decides).
+  TPgCopyChannel(PGconn* conn, std::string schema, std::string table, std::vector<TColumnBinding> columns);
+  void Prepare() override;
+  void Unprepare() noexcept override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() noexcept override;
+  void Savepoint() override;
+  void RollbackToSavepoint() override;
+  void ReleaseSavepoint() override;
+  bool CanWriteMany() const override { return true; }
+  void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;
+  void WriteOne(const TRowBlock& rows, int row) override;
+  bool IsFatal(const std::exception& error) const override;
+  std::string Describe() const override { return InsertSql_; }
+
+ private:
+  PGconn* Conn_;
+  std::string Schema_, Table_;
+  std::vector<TColumnBinding> Columns_;
+  std::string CopySql_, InsertSql_;
+  std::string Buffer_;
+  std::vector<std::string> Scratch_;
+  bool InTransaction_ = false;
+  void Exec(const char* sql);
+};
+
+}  // namespace velmora

@@ -1,0 +1,201 @@
+#include "engine/writers/ValueBinder.h"
+
+#include "base/TextUtils.h"
+
+namespace velmora {
+
+namespace {
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsIntegerType(TFieldType t) {
+  switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDecimalType(TFieldType t) {
+  switch (t) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftSingle:
+    case ftExtended:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsBinaryType(TFieldType t) {
+  switch (t) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+    case ftTypedBinary:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TBoundValue Fail(std::string reason) { return {false, TDataValue(), std::move(reason)}; }
+
+std::string Quoted(std::string_view v) { return "'" + Abbreviate(v, 60, 40, 10) + "'"; }
+
+// Exact integer text: sign, digits, and an all-zero fraction dropped.
+std::optional<std::string> IntegerText(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') out += '-';
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    out += s[i++];
+    ++digits;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] == '0') ++i;
+  }
+  if (i != s.size() || digits == 0) return std::nullopt;
+  // "-0" and leading zeros are harmless to every server; keep the digits as they are.
+  return out;
+}
+
+std::optional<bool> BooleanWord(std::string_view s) {
+  static const char* const kTrue[] = {"1", "-1", "true", "t", "yes", "y", "on"};
+  static const char* const kFalse[] = {"0", "false", "f", "no", "n", "off"};
+  for (const char* w : kTrue)
+    if (SameText(s, w)) return true;
+  for (const char* w : kFalse)
+    if (SameText(s, w)) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TValueBinder::IsEmptyMarker(std::string_view t) {
+  return t.empty() || t == "-" || t == "--" || SameText(t, "N/A");
+}
+
+bool TValueBinder::IsNullDate(std::string_view t) {
+  static const char* const kZero[] = {"1899-12-31",          "1899-12-31 00:00:00",   "1900-01-01",
+                                      "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000",
+                                      "0/0/0 0:0:0.0"};
+  if (IsEmptyMarker(t) || t == "null") return true;
+  for (const char* z : kZero)
+    if (t == z) return true;
+  return false;
+}
+
+bool TValueBinder::IsPlainNumber(std::string_view s) {
+  std::size_t i = 0, digits = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == s.size();
+}
+
+TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataValue& value, const TValueHooks& hooks) {
+  if (value.IsNull()) return {};
+  const TFieldType t = b.Type;
+  if (value.IsBytes()) {
+    if (IsBinaryType(t) || t == ftUnknown) return {true, value, {}};
+    // Bytes into a text column: the readable hexadecimal form.
+    Scratch_ = value.DisplayText();
+    return {true, TDataValue::Text(Scratch_), {}};
+  }
+  std::string_view text = value.Data();
+  if (IsNullMarker(text)) return {};
+  if (!b.NullText.empty() && UpperCase(text) == UpperCase(b.NullText)) return {};
+
+  if (IsIntegerType(t) || IsDecimalType(t)) {
+    std::string_view v = TrimView(text);
+    if (IsEmptyMarker(v)) return {};
+    if (auto open = v.find('('); open != std::string_view::npos) {
+      auto close = v.find(')', open + 1);
+      v = TrimView(v.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    }
+    std::string number(v);
+    if (hooks.ParseNumber) {
+      std::string reason;
+      auto parsed = hooks.ParseNumber(col, v, reason);
+      if (!parsed) return Fail(Quoted(text) + " is not a number" + (reason.empty() ? "" : ": " + reason));
+      number = *parsed;
+    }
+    if (IsIntegerType(t)) {
+      auto exact = IntegerText(number);
+      if (!exact) return Fail(Quoted(text) + " is not an integer");
+      Scratch_ = *exact;
+    } else {
+      if (!IsPlainNumber(number)) return Fail(Quoted(text) + " is not a number");
+      Scratch_ = number;
+    }
+    return {true, TDataValue::Text(Scratch_), {}};
+  }
+
+  if (t == ftBoolean) {
+    std::string_view v = TrimView(text);
+    if (v.empty() || SameText(v, "N/A")) return {};
+    auto bv = BooleanWord(v);
+    if (!bv) return Fail(Quoted(text) + " is not a boolean (true/false, yes/no, y/n, on/off, 1/0)");
+    return {true, TDataValue::Text(*bv ? "1" : "0"), {}};
+  }
+
+  if (IsDateTimeType(t)) {
+    std::string_view v = TrimView(text);
+    if (IsNullDate(v)) return {};
+    if (hooks.FormatDate) {
+      std::string reason;
+      auto formatted = hooks.FormatDate(col, v, reason);
+      if (!formatted) return Fail(Quoted(text) + " is not a date" + (reason.empty() ? "" : ": " + reason));
+      Scratch_ = *formatted;
+    } else {
+      Scratch_.assign(v);
+    }
+    return {true, TDataValue::Text(Scratch_), {}};
+  }
+
+  if (IsBinaryType(t)) return {true, TDataValue::Bytes(text), {}};
+
+  if (b.CheckLength && b.Size > 0 && !IsLobType(t)) {
+    std::size_t chars = CharCount(text);
+    if (chars > b.Size)
+      return Fail("A text of " + std::to_string(chars) + " characters is longer than the column's " +
+                  std::to_string(b.Size));
+  }
+  return {true, value, {}};
+}
+
+}  // namespace velmora

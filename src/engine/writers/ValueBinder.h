@@ -1,0 +1,74 @@
+#pragma once
+//! Turns a received value into the value a target column takes, before it is
+//! bound: NULL markers to NULL, numbers to exact number text, booleans to
+//! "1"/"0", dates through the column's format, bytes kept as bytes.
+//!
+//! Nothing loses precision or meaning on the way: integers and decimals stay
+//! exact text (never a double), a boolean that is not one of the boolean
+//! words fails, a text longer than the column fails instead of being cut.
+//! Failures are returned (Try form), since bad values are expected data.
+//!
+//! Pure apart from the hooks; one thread.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/FieldTypes.h"
+#include "engine/DataValue.h"
+
+namespace velmora {
+
+//! One target column as the writer binds it.
+struct TColumnBinding {
+  std::string Name;
+  TFieldType Type = ftString;
+  //! Characters (text) or bytes (binary) the column holds; 0 when unbounded or unknown.
+  std::size_t Size = 0;
+  //! Digits after the decimal point (decimals), fraction digits (times).
+  int Scale = 0;
+  //! A text that stands for NULL in this column (compared in upper case); empty: none.
+  std::string NullText;
+  //! Whether an over-long text is refused here (kinds whose driver or server
+  //! could cut it silently) rather than left to the server.
+  bool CheckLength = false;
+};
+
+//! Optional conversions of the table's statement builder: a number text in
+//! the column's notation to plain SQL notation, and a date text by the
+//! column's format to "yyyy-mm-dd hh:nn:ss[.fraction]". Each returns
+//! std::nullopt and sets the reason when the text does not parse.
+struct TValueHooks {
+  std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> ParseNumber;
+  std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> FormatDate;
+};
+
+//! The converted value: its kind and characters (owned by the binder's scratch
+//! buffer until the next call), or a failure reason.
+struct TBoundValue {
+  bool Ok = true;
+  TDataValue Value;
+  std::string Reason;
+};
+
+class TValueBinder {
+ public:
+  //! True for the texts that stand for NULL in any column: "null" and "(null)" (exact case).
+  static bool IsNullMarker(std::string_view text) { return text == "null" || text == "(null)"; }
+  //! The empty markers of number and date columns: "", "-", "--", "N/A" (any case).
+  static bool IsEmptyMarker(std::string_view trimmed);
+  //! The date texts that mean "no date": the empty markers, "null", and the zero dates.
+  static bool IsNullDate(std::string_view trimmed);
+  //! A plain decimal number: optional sign, digits, optional fraction, optional exponent.
+  static bool IsPlainNumber(std::string_view text);
+
+  //! Converts value for column col (binding b). The returned view is valid until the next call.
+  TBoundValue Convert(int col, const TColumnBinding& b, const TDataValue& value, const TValueHooks& hooks);
+
+ private:
+  std::string Scratch_;
+};
+
+}  // namespace velmora

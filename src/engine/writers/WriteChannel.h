@@ -1,0 +1,53 @@
+#pragma once
+//! How rows reach one target: the statements and transaction calls of a kind
+//! (ODBC parameter arrays, PostgreSQL COPY), behind the write executor that
+//! owns the row rhythm, commits and the search for failing rows.
+//!
+//! Rows are given as rows of a TRowBlock whose columns are the target columns
+//! in write order, already converted (TValueBinder). One thread.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/DataValue.h"
+
+namespace velmora {
+
+class TWriteChannel {
+ public:
+  virtual ~TWriteChannel() = default;
+  //! Prepares the statements; called once before the first row. Throws Exception.
+  virtual void Prepare() = 0;
+  //! Releases statements; never throws.
+  virtual void Unprepare() noexcept {}
+
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  //! Rolls the open transaction back; never throws (a broken connection is
+  //! reported by the next call that needs it).
+  virtual void Rollback() noexcept = 0;
+  //! One savepoint at a time is enough for the executor.
+  virtual void Savepoint() = 0;
+  virtual void RollbackToSavepoint() = 0;
+  virtual void ReleaseSavepoint() = 0;
+  //! True when a failed statement leaves the transaction usable without a
+  //! savepoint (SQLite); false where it aborts or may abort it (PostgreSQL,
+  //! and SQL Server for batch-aborting errors).
+  virtual bool SurvivesFailedStatement() const { return false; }
+
+  //! True when WriteMany sends many rows in one call.
+  virtual bool CanWriteMany() const = 0;
+  //! Sends the given rows as one unit. Throws Exception when any of them
+  //! fails; then no row of the call may be taken as written.
+  virtual void WriteMany(const TRowBlock& rows, const std::vector<int>& which) = 0;
+  //! Sends one row. Throws Exception with the server's message when it fails.
+  virtual void WriteOne(const TRowBlock& rows, int row) = 0;
+  //! True when the error means the target cannot take more rows at all (lost
+  //! connection): the load ends instead of failing every later row.
+  virtual bool IsFatal(const std::exception& error) const { return false; }
+  //! For messages: "To Table: " + qualified name, or the statement.
+  virtual std::string Describe() const = 0;
+};
+
+}  // namespace velmora

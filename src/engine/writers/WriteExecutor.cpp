@@ -1,0 +1,275 @@
+#include "engine/writers/WriteExecutor.h"
+
+#include <optional>
+
+#include "base/Exception.h"
+#include "base/Log.h"
+
+namespace velmora {
+
+namespace {
+
+// Clears the pending window however the sending ends.
+template <class F>
+struct TScopeExit {
+  F Fn;
+  ~TScopeExit() { Fn(); }
+};
+template <class F>
+TScopeExit(F) -> TScopeExit<F>;
+
+}  // namespace
+
+TDBWriteExecutor::TDBWriteExecutor(std::unique_ptr<TWriteChannel> channel, std::vector<TColumnBinding> columns)
+    : Channel_(std::move(channel)), Columns_(std::move(columns)) {
+  Received_.Reset(static_cast<int>(Columns_.size()));
+  Bound_.Reset(static_cast<int>(Columns_.size()));
+}
+
+TDBWriteExecutor::~TDBWriteExecutor() {
+  if (Prepared_) Abort();
+}
+
+void TDBWriteExecutor::Prepare() {
+  ClearPending();
+  RowsHanded_ = RowsCommitted_ = RowsFailed_ = PendingWritten_ = 0;
+  Stopped_ = InRow_ = RowByRowWindow_ = false;
+  WindowAtCommit_ = true;
+  Channel_->Prepare();
+  Prepared_ = true;
+  Channel_->StartTransaction();
+}
+
+void TDBWriteExecutor::BeginRow(std::int64_t tag) {
+  if (InRow_) {
+    // The previous row was abandoned before Write (a value failed without a handler).
+    Received_.DropLastRow();
+    Bound_.DropLastRow();
+    Entries_.pop_back();
+  }
+  InRow_ = true;
+  Entry e;
+  e.Received = Received_.AddRow();
+  e.Bound = Bound_.AddRow();
+  e.Tag = tag;
+  Entries_.push_back(std::move(e));
+}
+
+void TDBWriteExecutor::SetValue(int i, const TDataValue& value) {
+  if (!InRow_ || Stopped_) return;
+  if (i < 0 || i >= static_cast<int>(Columns_.size()))
+    throw Exception("Column index " + std::to_string(i) + " is out of range (the target has " +
+                    std::to_string(Columns_.size()) + " columns)");
+  Entry& e = Entries_.back();
+  Received_.Set(e.Received, i, value);
+  if (e.FailColumn >= 0) return;
+  TBoundValue b = Binder_.Convert(i, Columns_[i], value, Hooks_);
+  if (!b.Ok) {
+    e.FailColumn = i;
+    e.FailMessage = "Column " + Columns_[i].Name + ": " + b.Reason;
+    if (!Deferred_) throw Exception(e.FailMessage);
+    return;
+  }
+  Bound_.Set(e.Bound, i, b.Value);
+}
+
+void TDBWriteExecutor::Write() {
+  if (!InRow_) return;
+  InRow_ = false;
+  if (Stopped_) {
+    Entries_.pop_back();
+    return;
+  }
+  Entry& e = Entries_.back();
+  if (e.FailColumn >= 0) {
+    Bound_.DropLastRow();
+    e.Bound = -1;
+  } else {
+    ++RowsHanded_;
+  }
+  const bool atCommit = e.Bound >= 0 && RowsHanded_ % CommitCount_ == 0;
+  if (!Batches() || !Deferred_) {
+    SendPending(atCommit);
+  } else if (atCommit) {
+    SendPending(true);
+  } else if (Bound_.ByteSize() + Received_.ByteSize() > WindowByteLimit_) {
+    SendPending(false);
+  }
+}
+
+void TDBWriteExecutor::Finish() {
+  if (!Prepared_) return;
+  if (InRow_) {
+    // a row begun but never written is not part of the load
+    Entries_.pop_back();
+    Received_.DropLastRow();
+    Bound_.DropLastRow();
+    InRow_ = false;
+  }
+  SendPending(false);
+  try {
+    Channel_->Commit();
+  } catch (const std::exception& e) {
+    throw Exception("Commit failed; " + std::to_string(PendingWritten_) +
+                    " rows written since the last commit are not saved\r\n" + e.what());
+  }
+  RowsCommitted_ += PendingWritten_;
+  PendingWritten_ = 0;
+  Prepared_ = false;
+  Channel_->Unprepare();
+}
+
+void TDBWriteExecutor::Abort() noexcept {
+  if (!Prepared_) return;
+  Prepared_ = false;
+  Channel_->Rollback();
+  Channel_->Unprepare();
+  ClearPending();
+  PendingWritten_ = 0;
+}
+
+void TDBWriteExecutor::ClearPending() {
+  Received_.Clear();
+  Bound_.Clear();
+  Entries_.clear();
+}
+
+bool TDBWriteExecutor::Report(const Entry& e, TFailStage stage, const std::string& message) {
+  ++RowsFailed_;
+  TRowFailure f;
+  f.Stage = stage;
+  f.Tag = e.Tag;
+  f.Column = stage == fsSetValue ? e.FailColumn : -1;
+  f.Message = message;
+  f.Values = &Received_;
+  f.RowInBlock = e.Received;
+  bool goOn = Report_ ? Report_(f) : throw Exception(message);
+  if (!goOn) Stopped_ = true;
+  return goOn;
+}
+
+void TDBWriteExecutor::CommitNow() {
+  try {
+    Channel_->Commit();
+  } catch (const std::exception& e) {
+    throw Exception("Commit failed; " + std::to_string(PendingWritten_) +
+                    " rows written since the last commit are not saved\r\n" + e.what());
+  }
+  RowsCommitted_ += PendingWritten_;
+  PendingWritten_ = 0;
+  Channel_->StartTransaction();
+  WindowAtCommit_ = true;
+}
+
+bool TDBWriteExecutor::SendOne(const Entry& e) {
+  const bool guard = !Channel_->SurvivesFailedStatement();
+  std::string error;
+  if (guard) Channel_->Savepoint();
+  try {
+    Channel_->WriteOne(Bound_, e.Bound);
+    if (guard) Channel_->ReleaseSavepoint();
+    ++PendingWritten_;
+    return true;
+  } catch (const std::exception& ex) {
+    if (Channel_->IsFatal(ex)) throw Exception("Writing stopped at row " + std::to_string(e.Tag) + "\r\n" + ex.what());
+    error = ex.what();
+  }
+  if (guard) {
+    Channel_->RollbackToSavepoint();
+    Channel_->ReleaseSavepoint();
+  }
+  Report(e, fsWrite, Channel_->Describe() + "\r\n" + error);
+  return false;
+}
+
+// Sends the entries from index `from` on, one by one, reporting value
+// failures met on the way; returns true when a row was refused.
+bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
+  bool refused = false;
+  for (std::size_t k = from; k < Entries_.size() && !Stopped_; ++k) {
+    const Entry& e = Entries_[k];
+    if (e.Bound < 0) {
+      Report(e, fsSetValue, e.FailMessage);
+    } else if (!SendOne(e)) {
+      refused = true;
+    }
+  }
+  return refused;
+}
+
+void TDBWriteExecutor::SendPending(bool commitAfter) {
+  TScopeExit clear{[this] { ClearPending(); }};
+  std::optional<std::exception_ptr> reportError;
+  try {
+    std::vector<int> rows;
+    for (const Entry& e : Entries_)
+      if (e.Bound >= 0) rows.push_back(e.Bound);
+    const bool many = Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanWriteMany() && rows.size() > 1;
+    if (!many) {
+      bool refused = SendRowByRow(0);
+      if (Batches()) RowByRowWindow_ = refused;
+    } else {
+      const bool savepoint = !WindowAtCommit_;
+      if (savepoint) Channel_->Savepoint();
+      std::string error;
+      bool sent = false;
+      try {
+        Channel_->WriteMany(Bound_, rows);
+        sent = true;
+      } catch (const std::exception& ex) {
+        if (Channel_->IsFatal(ex)) throw Exception(std::string("Writing stopped\r\n") + ex.what());
+        error = ex.what();
+      }
+      auto undo = [&] {
+        if (savepoint) {
+          Channel_->RollbackToSavepoint();
+        } else {
+          Channel_->Rollback();
+          Channel_->StartTransaction();
+        }
+      };
+      if (sent) {
+        // The window went through; report its value failures in order. When
+        // the handler stops at one, rows begun after it must not stay written.
+        std::size_t stopAt = Entries_.size();
+        for (std::size_t k = 0; k < Entries_.size(); ++k) {
+          if (Entries_[k].Bound >= 0) continue;
+          if (!Report(Entries_[k], fsSetValue, Entries_[k].FailMessage)) {
+            stopAt = k;
+            break;
+          }
+        }
+        bool rowsAfterStop = false;
+        for (std::size_t k = stopAt; k < Entries_.size(); ++k) rowsAfterStop = rowsAfterStop || Entries_[k].Bound >= 0;
+        if (!rowsAfterStop) {
+          PendingWritten_ += static_cast<std::int64_t>(rows.size());
+        } else {
+          undo();
+          // the rows before the stop went through once; send them again alone
+          for (std::size_t k = 0; k < stopAt; ++k)
+            if (Entries_[k].Bound >= 0) SendOne(Entries_[k]);
+        }
+        if (savepoint) Channel_->ReleaseSavepoint();
+        RowByRowWindow_ = false;
+      } else {
+        TLog::Logger().Debug("Batch of " + std::to_string(rows.size()) +
+                             " rows failed, replaying row by row: " + error);
+        undo();
+        if (savepoint) Channel_->ReleaseSavepoint();
+        RowByRowWindow_ = SendRowByRow(0);
+      }
+    }
+  } catch (...) {
+    // A failure without a handler surfaces here; the rows before it stay
+    // written and the commit rhythm is kept before it is raised.
+    if (!commitAfter || Deferred_) throw;
+    reportError = std::current_exception();
+  }
+  if (commitAfter)
+    CommitNow();
+  else
+    WindowAtCommit_ = Entries_.empty() ? WindowAtCommit_ : false;
+  if (reportError) std::rethrow_exception(*reportError);
+}
+
+}  // namespace velmora

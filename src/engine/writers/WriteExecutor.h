@@ -1,0 +1,151 @@
+#pragma once
+//! Write executors: turn the values a writer receives into rows of the target
+//! table, with the transaction rhythm and the handling of failing rows.
+//!
+//! Two strategies share one implementation so that they cannot drift apart:
+//! - "one_by_one" (TOneByOneExecutor): each row is sent when it is written;
+//! - "batch" (TBatchExecutor): rows are gathered into windows of the commit
+//!   interval (1000 rows) and sent with one call of the channel (parameter
+//!   arrays, COPY). When a window fails, it is rolled back (to the last commit,
+//!   or to the savepoint of a partial window) and replayed row by row, in
+//!   order, to find the failing rows; drivers' per-row status arrays are not
+//!   trusted. After a window with failing rows the next one is written row by
+//!   row; after a clean one, arrays again.
+//! What a caller sees is the same for both: the same rows are written, the
+//! same failures are reported in the same order, commits happen after every
+//! CommitCount rows handed to Write (failed ones included) and at Finish, and
+//! when the failure handler says stop, no row begun after the failing one is
+//! written. A failed row never costs a row already written: each row sent on
+//! its own runs under a savepoint wherever a failed statement could abort the
+//! transaction.
+//!
+//! Value failures (a value that does not convert) are reported at Write in
+//! row order; without a failure handler (see TDataWriter) SetValue throws at
+//! once and the batch strategy works row by row, as errors must then surface
+//! at the row that caused them.
+//!
+//! One thread. The channel is owned.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/writers/DataWriter.h"
+#include "engine/writers/ValueBinder.h"
+#include "engine/writers/WriteChannel.h"
+
+namespace velmora {
+
+class TDBWriteExecutor {
+ public:
+  //! Reports a failure; returns false to stop. Throws when there is no handler.
+  using TReport = std::function<bool(const TRowFailure&)>;
+
+  TDBWriteExecutor(std::unique_ptr<TWriteChannel> channel, std::vector<TColumnBinding> columns);
+  virtual ~TDBWriteExecutor();
+
+  //! The strategy name ("one_by_one", "batch").
+  virtual std::string Name() const = 0;
+
+  void SetHooks(TValueHooks hooks) { Hooks_ = std::move(hooks); }
+  //! Rows between commits (default 1000; below 1 means 1).
+  void SetCommitCount(int rows) { CommitCount_ = rows < 1 ? 1 : rows; }
+  int CommitCount() const { return CommitCount_; }
+  //! Where failures go; deferred = a handler exists (failures may be reported
+  //! after later rows were handed over).
+  void SetReport(TReport report, bool deferred) {
+    Report_ = std::move(report);
+    Deferred_ = deferred;
+  }
+  //! A partial window is sent once its values hold this many bytes (default 32 MB).
+  void SetWindowByteLimit(std::size_t bytes) { WindowByteLimit_ = bytes; }
+
+  //! Prepares the channel and starts the first transaction. Throws Exception.
+  void Prepare();
+  //! Starts a row; tag is reported back with its failure.
+  void BeginRow(std::int64_t tag);
+  //! Column i of the current row. Throws only without a handler, for a value
+  //! that does not convert ("Column <name>: <reason>").
+  void SetValue(int i, const TDataValue& value);
+  //! Hands the row over. Throws Exception for failures that end the load
+  //! (commit, lost connection), and without a handler for the row's failure.
+  void Write();
+  //! Sends what is pending and commits. Throws Exception when that fails.
+  void Finish();
+  //! Rolls back what is not committed and releases the channel. Never throws.
+  void Abort() noexcept;
+
+  //! Rows handed to Write (failed ones included): the commit rhythm's count.
+  std::int64_t RowsHanded() const { return RowsHanded_; }
+  //! Rows written and committed.
+  std::int64_t RowsCommitted() const { return RowsCommitted_; }
+  //! Rows reported as failed.
+  std::int64_t RowsFailed() const { return RowsFailed_; }
+  bool Stopped() const { return Stopped_; }
+  const std::vector<TColumnBinding>& Columns() const { return Columns_; }
+
+ protected:
+  //! True: gather windows; false: send every row at Write.
+  virtual bool Batches() const = 0;
+
+ private:
+  struct Entry {
+    int Received = 0;  // row in Received_
+    int Bound = -1;    // row in Bound_, -1 when a value failed
+    std::int64_t Tag = 0;
+    int FailColumn = -1;
+    std::string FailMessage;
+  };
+  std::unique_ptr<TWriteChannel> Channel_;
+  std::vector<TColumnBinding> Columns_;
+  TValueHooks Hooks_;
+  TValueBinder Binder_;
+  TReport Report_;
+  bool Deferred_ = false;
+  int CommitCount_ = 1000;
+  std::size_t WindowByteLimit_ = 32u << 20;
+
+  TRowBlock Received_;  // values as received (for the bad-record file)
+  TRowBlock Bound_;     // values as bound
+  std::vector<Entry> Entries_;
+  std::int64_t RowsHanded_ = 0;
+  std::int64_t RowsCommitted_ = 0;
+  std::int64_t RowsFailed_ = 0;
+  std::int64_t PendingWritten_ = 0;  // rows written since the last commit
+  bool InRow_ = false;
+  bool WindowAtCommit_ = true;   // the pending window starts right after a commit
+  bool RowByRowWindow_ = false;  // the previous window had failing rows
+  bool Stopped_ = false;
+  bool Prepared_ = false;
+
+  bool Report(const Entry& e, TFailStage stage, const std::string& message);
+  void SendPending(bool commitAfter);
+  bool SendRowByRow(std::size_t from);
+  bool SendOne(const Entry& e);
+  void CommitNow();
+  void ClearPending();
+};
+
+//! Sends each row when it is written ("one_by_one").
+class TOneByOneExecutor : public TDBWriteExecutor {
+ public:
+  using TDBWriteExecutor::TDBWriteExecutor;
+  std::string Name() const override { return "one_by_one"; }
+
+ protected:
+  bool Batches() const override { return false; }
+};
+
+//! Sends windows of rows with one call, replaying failed windows row by row ("batch").
+class TBatchExecutor : public TDBWriteExecutor {
+ public:
+  using TDBWriteExecutor::TDBWriteExecutor;
+  std::string Name() const override { return "batch"; }
+
+ protected:
+  bool Batches() const override { return true; }
+};
+
+}  // namespace velmora

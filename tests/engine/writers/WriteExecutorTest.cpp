@@ -1,0 +1,120 @@
+// The batch executor against the row-by-row one on the same input: the same
+// rows land in the target, the same failures are reported in the same order,
+// the bad-record file is identical, and the error limit stops at the same row.
+// Run through PostgreSQL's COPY channel here; the ODBC channels run the same
+// scenarios in OdbcWriteChannelTest.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/writers/PgCopyChannel.h"
+#include "engine/writers/WriteExecutor.h"
+#include "engine/writers/WriteScenario.h"
+#include "support/TestEnv.h"
+
+namespace velmora {
+namespace {
+
+std::map<std::string, std::string> PgSettings() {
+  test::PgParams p = test::TestPg();
+  return {{"host", p.host}, {"port", p.port}, {"user", p.user}, {"password", p.password}, {"dbname", p.database}};
+}
+
+class PgCopyExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VELMORA_REQUIRE_PG();
+    Conn_ = std::make_unique<TPgConnection>(PgSettings());
+  }
+  void TearDown() override {
+    for (const auto& t : Tables_) {
+      if (Conn_) Conn_->Exec("drop table if exists " + t);
+    }
+  }
+  std::string NewTable(const std::string& base) {
+    std::string name = "eng_" + base + "_" + std::to_string(getpid());
+    Conn_->Exec("drop table if exists " + name);
+    Conn_->Exec("create table " + name + " (id integer primary key, name varchar(20), amount numeric(20,2))");
+    Tables_.push_back(name);
+    return name;
+  }
+  std::vector<std::string> Rows(const std::string& table) {
+    std::vector<std::string> out;
+    PGresult* r = PQexec(
+        Conn_->Handle(),
+        ("select id, coalesce(name,'<null>'), coalesce(amount::text,'<null>') from " + table + " order by id").c_str());
+    for (int i = 0; i < PQntuples(r); ++i)
+      out.push_back(std::string(PQgetvalue(r, i, 0)) + "|" + PQgetvalue(r, i, 1) + "|" + PQgetvalue(r, i, 2));
+    PQclear(r);
+    return out;
+  }
+  test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0) {
+    std::vector<TColumnBinding> cols(3);
+    cols[0].Name = "id", cols[0].Type = ftInteger;
+    cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
+    cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+    auto channel = std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols);
+    std::unique_ptr<TDBWriteExecutor> ex;
+    if (batch)
+      ex = std::make_unique<TBatchExecutor>(std::move(channel), cols);
+    else
+      ex = std::make_unique<TOneByOneExecutor>(std::move(channel), cols);
+    if (byteLimit) ex->SetWindowByteLimit(byteLimit);
+    test::ScenarioResult r = test::RunScenario(*ex, s);
+    r.TargetRows = Rows(table);
+    return r;
+  }
+  std::unique_ptr<TPgConnection> Conn_;
+  std::vector<std::string> Tables_;
+};
+
+TEST_F(PgCopyExecutorTest, DuplicateKeyMidWindowLosesNoWrittenRow) {
+  test::Scenario s = test::Scenario::Numbered(2500);
+  s.Rows[1499][0] = "10";                  // duplicate key in the middle of the second window
+  s.Rows[2199][0] = "x22";                 // a value that is not an integer
+  s.Rows[2300][1] = std::string(25, 'n');  // longer than varchar(20)
+  test::ScenarioResult one = Run(NewTable("dup_one"), false, s);
+  test::ScenarioResult batch = Run(NewTable("dup_batch"), true, s);
+  ASSERT_EQ(one.Failures.size(), 3u);
+  EXPECT_EQ(one.Failures[0].rfind("1500 write ", 0), 0u) << one.Failures[0];
+  EXPECT_EQ(one.Failures[1], "2200 value Column id: 'x22' is not an integer");
+  EXPECT_EQ(one.Failures[2].rfind("2301 write ", 0), 0u) << one.Failures[2];
+  EXPECT_EQ(one.TargetRows.size(), 2497u);
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.BadFile, one.BadFile);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  EXPECT_EQ(batch.Committed, 2497);
+  EXPECT_EQ(batch.Handed, one.Handed);
+}
+
+TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {
+  test::Scenario s = test::Scenario::Numbered(1800);
+  for (int bad : {100, 900, 950, 1200, 1700}) s.Rows[bad - 1][0] = "1";  // duplicates of row 1
+  s.Rows[1000][2] = "abc";
+  s.MaxErrors = 3;  // the 4th failure (row 1001's value) stops the load
+  test::ScenarioResult one = Run(NewTable("lim_one"), false, s);
+  test::ScenarioResult batch = Run(NewTable("lim_batch"), true, s);
+  ASSERT_EQ(one.Failures.size(), 4u);
+  EXPECT_EQ(one.Failures[3], "1001 value Column amount: 'abc' is not a number");
+  EXPECT_EQ(one.TargetRows.size(), 1000u - 3);
+  EXPECT_EQ(one.TargetRows.back(), "1000|name 1000|1000.50");
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.BadFile, one.BadFile);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+}
+
+TEST_F(PgCopyExecutorTest, PartialWindowsUseSavepoints) {
+  test::Scenario s = test::Scenario::Numbered(700);
+  s.Rows[449][0] = "3";
+  s.Rows[450][1] = std::string("tab\there\\ and\nline");
+  test::ScenarioResult one = Run(NewTable("part_one"), false, s);
+  test::ScenarioResult batch = Run(NewTable("part_batch"), true, s, 4000);  // windows of about 60 rows
+  ASSERT_EQ(one.Failures.size(), 1u);
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  EXPECT_EQ(batch.TargetRows.size(), 699u);
+  EXPECT_EQ(batch.TargetRows[449], "451|tab\there\\ and\nline|451.50");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#pragma once
+// A small stand-in for the converter's row loop over a write executor: rows
+// of text in, failures, bad-record file and counts out. Used to run the same
+// input through every executor and channel and compare what comes out.
+
+#include <string>
+#include <vector>
+
+#include "engine/writers/BadFileCreator.h"
+#include "engine/writers/WriteExecutor.h"
+#include "support/TestEnv.h"
+
+namespace velmora::test {
+
+struct Scenario {
+  std::vector<std::vector<std::string>> Rows;  // "<null>" stands for NULL
+  int MaxErrors = 0;                           // 0: no limit
+  // Rows id, "name <id>", "<id>.50".
+  static Scenario Numbered(int n) {
+    Scenario s;
+    for (int i = 1; i <= n; ++i)
+      s.Rows.push_back({std::to_string(i), "name " + std::to_string(i), std::to_string(i) + ".50"});
+    return s;
+  }
+};
+
+struct ScenarioResult {
+  std::vector<std::string> Failures;  // "<tag> value|write <first line of message>"
+  std::string BadFile;
+  std::vector<std::string> TargetRows;
+  std::int64_t Handed = 0, Committed = 0;
+};
+
+inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
+  ScenarioResult r;
+  ScopedTempDir dir;
+  std::string badName = dir.File("bad.csv");
+  // The bad file is written from the values the executor hands back.
+  TTxtWriter bad;
+  bad.SetFileName(badName);
+  bad.SetFieldNames({"a", "b", "c"});
+  bad.BeforeWork();
+  int errors = 0;
+  ex.SetReport(
+      [&](const TRowFailure& f) {
+        ++errors;
+        std::string msg = f.Message.substr(0, f.Message.find("\r\n"));
+        if (f.Stage == fsWrite) msg = "";  // server texts differ in detail; the row and stage must not
+        r.Failures.push_back(std::to_string(f.Tag) + (f.Stage == fsSetValue ? " value " : " write ") + msg);
+        bad.BeginRecord();
+        for (int c = 0; c < f.Values->ColumnCount(); ++c) bad.SetValue(c, f.Values->Value(f.RowInBlock, c));
+        bad.Write();
+        return !(s.MaxErrors > 0 && errors > s.MaxErrors);
+      },
+      true);
+  ex.Prepare();
+  for (std::size_t i = 0; i < s.Rows.size() && !ex.Stopped(); ++i) {
+    ex.BeginRow(static_cast<std::int64_t>(i + 1));
+    for (std::size_t c = 0; c < s.Rows[i].size(); ++c) {
+      const std::string& v = s.Rows[i][c];
+      ex.SetValue(static_cast<int>(c), v == "<null>" ? TDataValue() : TDataValue::Text(v));
+    }
+    ex.Write();
+  }
+  ex.Finish();
+  bad.AfterWork();
+  r.BadFile = ReadFile(badName);
+  r.Handed = ex.RowsHanded();
+  r.Committed = ex.RowsCommitted();
+  return r;
+}
+
+}  // namespace velmora::test
