@@ -1,10 +1,14 @@
 #include "app/Velmora.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "app/App.h"
 #include "app/ExitStatus.h"
+#include "base/AppSettings.h"
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "base/Version.h"
 
 namespace velmora {
@@ -19,6 +23,9 @@ const char* UsageText() {
          "  velmora source_sql=FILE | dest_sql=FILE | sql=FILE [logfile=FILE] [logon arguments]\n"
          "  velmora --help | --version\n"
          "\n"
+         "  source_kind=KIND, dest_kind=KIND  database kinds of the two sides: DB2, MsSql,\n"
+         "                                    Sqlite or Postgres (default DB2 and MsSql)\n"
+         "\n"
          "Without arguments the program would open its main window; this build has\n"
          "no window yet, so it prints this text and exits with status 2.\n"
          "\n"
@@ -29,17 +36,60 @@ const char* UsageText() {
          "  3  the run completed but some rows were rejected (see the bad-record file)\n";
 }
 
+void InitModules() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Class registrations of the layers (RegisterDBClasses, RegisterConvertClasses,
+  // ...) are called here as the layers bring them.
+  TDebugHelper::Init();
+  LoadAppSettings();
+}
+
 int RunVelmora(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  TCommandLine commandLine;
+  commandLine.ExePath = argc > 0 && argv[0] ? argv[0] : "velmora";
+  for (int i = 1; i < argc; ++i) commandLine.Args.emplace_back(argv[i] ? argv[i] : "");
+  const auto& args = commandLine.Args;
+
+  if (args.size() == 1 && args[0] == "--help") {
     std::cout << UsageText();
     return kExitOk;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "velmora " << VersionText() << "\n";
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "velmora " << AppVersion() << "\n";
     return kExitOk;
   }
-  std::cerr << UsageText();
-  return kExitUsage;
+  // Without a window there is nothing to start: say how to use the program
+  // before touching any file.
+  if (args.empty() && !TDBTransfer::HasGuiRunner()) {
+    std::cerr << UsageText();
+    return kExitUsage;
+  }
+
+  TApp::SetCommandLine(commandLine);
+  InitModules();
+
+  int status = kExitFailed;
+  try {
+    // The kinds are read while the application object is built; a wrong one
+    // is a usage error, reported before anything is built.
+    TDBConvertApp::SourceKindFromArguments(args);
+    TDBConvertApp::DestKindFromArguments(args);
+    TVelmora& app = TVelmora::Instance();
+    status = app.Run();
+  } catch (const EInputError& e) {
+    std::cerr << "velmora: " << e.what() << "\n";
+    status = kExitUsage;
+  } catch (const EAbort&) {
+    status = kExitFailed;  // the error report has been shown
+  } catch (const std::exception& e) {
+    TLog::Logger().Error(e.what());
+    std::cerr << "velmora: " << e.what() << std::endl;
+    status = kExitFailed;
+  }
+  TVelmora::FreeInstance();
+  return status;
 }
 
 }  // namespace velmora
