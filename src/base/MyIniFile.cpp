@@ -21,27 +21,36 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// A section header "[name]": its trimmed name, or false when the line is not one.
-bool ParseSection(const std::string& line, std::string& name) {
-  std::string t = Trim(line);
+std::string_view TrimView(std::string_view t) {
+  while (!t.empty() && IsBlankOrControl(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsBlankOrControl(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// A section header "[name]": its trimmed name, or false when the line is not
+// one. Views only: lines may hold values of megabytes, and every lookup
+// passes over them.
+bool ParseSection(std::string_view line, std::string& name) {
+  std::string_view t = TrimView(line);
   if (t.size() < 2 || t[0] != '[') return false;
   std::size_t close = t.find(']');
-  if (close == std::string::npos) return false;
-  name = Trim(std::string_view(t).substr(1, close - 1));
+  if (close == std::string_view::npos) return false;
+  name.assign(TrimView(t.substr(1, close - 1)));
   return true;
 }
 
-bool IsComment(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == ';'; }
-
 // A "key=value" line: its trimmed key and raw value text after "=".
-bool ParseEntry(const std::string& line, std::string& key, std::string* value) {
-  std::string t = TrimLeft(line);
-  if (t.empty() || IsComment(t) || t[0] == '[') return false;
+bool ParseEntry(std::string_view line, std::string& key, std::string* value) {
+  std::size_t b = 0;
+  while (b < line.size() && IsBlankOrControl(line[b])) ++b;
+  std::string_view t = line.substr(b);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
   std::size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  key = TrimRight(std::string_view(t).substr(0, eq));
-  if (key.empty()) return false;
-  if (value) *value = t.substr(eq + 1);
+  if (eq == std::string_view::npos) return false;
+  std::string_view k = TrimView(t.substr(0, eq));
+  if (k.empty()) return false;
+  key.assign(k);
+  if (value) value->assign(t.substr(eq + 1));
   return true;
 }
 
@@ -214,7 +223,7 @@ void TMyIniFile::WriteString(const std::string& section, const std::string& key,
       key[0] == '[') {
     throw EInputError("Cannot write key " + Quoted(key) + " " + where + ": the key name cannot stand in an INI file");
   }
-  Content content = ReadDisk();
+  Content content = StartChange();
   std::vector<Line>& lines = content.lines;
   const std::string eol = content.eol;
   std::string text = key + "=" + EncodeValue(value);
@@ -243,7 +252,7 @@ void TMyIniFile::WriteString(const std::string& section, const std::string& key,
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{text, eol});
     }
   }
-  Commit(std::move(content));
+  FinishChange(std::move(content));
 }
 
 void TMyIniFile::WriteInteger(const std::string& section, const std::string& key, long long value) {
@@ -255,7 +264,7 @@ void TMyIniFile::WriteBool(const std::string& section, const std::string& key, b
 }
 
 void TMyIniFile::EraseSection(const std::string& section) {
-  Content content = ReadDisk();
+  Content content = StartChange();
   std::vector<Line> lines;
   std::string name;
   bool inside = false, changed = false;
@@ -268,15 +277,15 @@ void TMyIniFile::EraseSection(const std::string& section) {
     lines.push_back(line);
   }
   if (!changed) {
-    Load();
+    if (UpdateDepth_ == 0) Load();
     return;
   }
   content.lines = std::move(lines);
-  Commit(std::move(content));
+  FinishChange(std::move(content));
 }
 
 void TMyIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  Content content = ReadDisk();
+  Content content = StartChange();
   std::vector<Line> lines;
   std::string name;
   bool inside = false, changed = false;
@@ -290,11 +299,42 @@ void TMyIniFile::DeleteKey(const std::string& section, const std::string& key) {
     lines.push_back(line);
   }
   if (!changed) {
-    Load();
+    if (UpdateDepth_ == 0) Load();
     return;
   }
   content.lines = std::move(lines);
-  Commit(std::move(content));
+  FinishChange(std::move(content));
+}
+
+TMyIniFile::Content TMyIniFile::StartChange() const {
+  if (UpdateDepth_ == 0) return ReadDisk();
+  return Content{Bom_, Lines_, Eol_};
+}
+
+void TMyIniFile::FinishChange(Content content) {
+  if (UpdateDepth_ == 0) {
+    Commit(std::move(content));
+    return;
+  }
+  Bom_ = std::move(content.bom);
+  Lines_ = std::move(content.lines);
+  Eol_ = std::move(content.eol);
+  Dirty_ = true;
+}
+
+void TMyIniFile::BeginUpdate() {
+  if (UpdateDepth_ == 0) {
+    Load();
+    Dirty_ = false;
+  }
+  ++UpdateDepth_;
+}
+
+void TMyIniFile::EndUpdate() {
+  if (UpdateDepth_ == 0) return;
+  if (--UpdateDepth_ > 0 || !Dirty_) return;
+  Commit(Content{Bom_, Lines_, Eol_});  // on failure the changes stay here, Dirty_ set
+  Dirty_ = false;
 }
 
 void TMyIniFile::Commit(Content c) {

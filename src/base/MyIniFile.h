@@ -14,6 +14,9 @@
 //! A value holding a carriage return or line feed is refused with EInputError:
 //! it would split the line and corrupt the file (callers encode line breaks).
 //!
+//! Many writes in a row (saving a session) can be grouped between
+//! BeginUpdate and EndUpdate: the file is then read once and written once.
+//!
 //! Not thread-safe; one object per file per thread.
 
 #include <string>
@@ -60,6 +63,13 @@ class TMyIniFile {
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 
+  //! Groups writes: the file is re-read at the outermost BeginUpdate, writes
+  //! change only this object, and the outermost EndUpdate writes the file
+  //! once (throwing as a write does; the changes then stay in this object
+  //! and a later EndUpdate pair can write them). Nests.
+  void BeginUpdate();
+  void EndUpdate();
+
  private:
   // One line of the file as it stands, with its own line end ("" for a last
   // line without one), so that untouched lines are written back byte for byte.
@@ -79,6 +89,12 @@ class TMyIniFile {
     std::string eol = "\n";
   };
   Content ReadDisk() const;
+  //! The content a change starts from: the disk's, or this object's inside an update.
+  Content StartChange() const;
+  //! Writes the changed content through, or keeps it until EndUpdate.
+  void FinishChange(Content content);
+  int UpdateDepth_ = 0;
+  bool Dirty_ = false;
   void Load();
   //! Writes the content to disk; on success it becomes this object's content.
   void Commit(Content content);

@@ -179,6 +179,22 @@ TEST(MyIniFile, RefusesLineBreaksAndNamesTheFileSectionAndKey) {
   EXPECT_EQ(ini.ReadString("Load", "Key"), "kept");
 }
 
+TEST(MyIniFile, AnUpdateWritesTheFileOnceAtItsEnd) {
+  test::ScopedTempDir dir;
+  test::WriteFile(dir.File("a.ini"), "[Load]\nOld=1\n");
+  TMyIniFile ini(dir.File("a.ini"));
+  ini.BeginUpdate();
+  ini.WriteString("Load", "A", "1");
+  ini.BeginUpdate();
+  ini.WriteInteger("Load", "B", 2);
+  ini.DeleteKey("Load", "Old");
+  ini.EndUpdate();
+  EXPECT_EQ(test::ReadFile(dir.File("a.ini")), "[Load]\nOld=1\n");  // not yet
+  EXPECT_EQ(ini.ReadString("Load", "A"), "1");
+  ini.EndUpdate();
+  EXPECT_EQ(test::ReadFile(dir.File("a.ini")), "[Load]\nA=1\nB=2\n");
+}
+
 TEST(MyIniFile, EraseSectionAndDeleteKey) {
   test::ScopedTempDir dir;
   test::WriteFile(dir.File("a.ini"), "[A]\nK=1\nL=2\nK=3\n[B]\nK=4\n[a]\nM=5\n");
