@@ -1,5 +1,9 @@
 #include "base/SettingsStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/Exception.h"
@@ -26,6 +30,27 @@ TMyIniFile OpenStore(bool forWriting) {
   return ini;
 }
 
+// Serialises read-modify-write of the store between processes (the window
+// and a scheduled command-line run may both write it): each write re-reads
+// the file and renames a new one over it, so without the lock one of two
+// simultaneous writes would be lost. Best effort: without a lock file the
+// write still happens.
+class StoreLock {
+ public:
+  StoreLock() {
+    Fd_ = ::open((SettingsStoreFile() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (Fd_ >= 0) ::flock(Fd_, LOCK_EX);
+  }
+  ~StoreLock() {
+    if (Fd_ >= 0) ::close(Fd_);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  int Fd_ = -1;
+};
+
 // Key paths compare without regard to case, as registry keys do; a trailing
 // "\" is not part of the path.
 std::string NormalKey(const std::string& key) { return DropTrailing(key, '\\'); }
@@ -39,7 +64,9 @@ std::string SettingsStoreFile() {
 }
 
 void WriteRegString(const std::string& key, const std::string& name, const std::string& value) {
-  OpenStore(true).WriteString(NormalKey(key), name, value);
+  TMyIniFile ini = OpenStore(true);
+  StoreLock lock;
+  ini.WriteString(NormalKey(key), name, value);
 }
 
 std::string ReadRegString(const std::string& key, const std::string& name) {
@@ -77,11 +104,14 @@ std::vector<std::string> RegSubKeys(const std::string& key) {
 
 void DeleteRegValue(const std::string& key, const std::string& name) {
   TMyIniFile ini = OpenStore(false);
+  StoreLock lock;
   if (ini.ValueExists(NormalKey(key), name)) ini.DeleteKey(NormalKey(key), name);
 }
 
 void DeleteRegKey(const std::string& key) {
   TMyIniFile ini = OpenStore(false);
+  StoreLock lock;
+  ini.Reload();
   std::string k = NormalKey(key);
   for (const std::string& section : ini.ReadSections()) {
     if (SameText(section, k) || StartsText(section, k + "\\")) ini.EraseSection(section);

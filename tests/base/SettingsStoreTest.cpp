@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "ScopedEnv.h"
 #include "base/Folders.h"
 #include "base/SettingsStore.h"
@@ -46,6 +48,17 @@ TEST_F(SettingsStore, ListsAndDeletesSubKeys) {
   DeleteRegKey("Software\\Quillbay\\PostgresList");
   EXPECT_TRUE(RegSubKeys("Software\\Quillbay\\PostgresList").empty());
   EXPECT_EQ(ReadRegString("Software\\Quillbay\\PostgresListOther", "X"), "1");
+}
+
+TEST_F(SettingsStore, SimultaneousWritersLoseNothing) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < 25; ++i) WriteRegString(kKey, "V" + std::to_string(t) + "_" + std::to_string(i), "x");
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(RegValueNames(kKey).size(), 100u);
 }
 
 TEST(SettingsStoreFile, LivesUnderTheConfigHome) {
