@@ -1,0 +1,114 @@
+#include "dbaccess/DBConnection.h"
+
+#include "base/Exception.h"
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/DBUtils.h"
+#include "dbaccess/odbc/OdbcError.h"
+#include "dbaccess/odbc/Statement.h"
+
+namespace velmora {
+
+TDBConnection::TDBConnection(std::string providerName) : ProviderName_(std::move(providerName)) {}
+
+TDBConnection::~TDBConnection() { Disconnect(); }
+
+std::string TDBConnection::Kind() const { return ProviderNameToDBKind(ProviderName_); }
+
+std::string TDBConnection::SpecificOption(const std::string& name, const std::string& def) const {
+  auto it = SpecificOptions.find(name);
+  return it == SpecificOptions.end() ? def : it->second;
+}
+
+std::string TDBConnection::BuildConnectionString() const {
+  if (!Builder_) throw Exception("No connection settings for " + ProviderName_);
+  return Builder_(*this);
+}
+
+void TDBConnection::Connect() {
+  std::string cs = BuildConnectionString();
+  InTransaction_ = false;
+  Handle_.SetLoginTimeout(LoginTimeout_);
+  try {
+    Handle_.Connect(cs);
+  } catch (...) {
+    std::fill(cs.begin(), cs.end(), '\0');
+    throw;
+  }
+  std::fill(cs.begin(), cs.end(), '\0');
+}
+
+void TDBConnection::Disconnect() noexcept {
+  Handle_.Disconnect();
+  InTransaction_ = false;
+}
+
+void TDBConnection::StartTransaction() {
+  if (!Connected()) throw Exception("Not connected");
+  if (InTransaction_) throw Exception("Already in a transaction");
+  Handle_.SetAutoCommit(false);
+  InTransaction_ = true;
+}
+
+void TDBConnection::Commit() {
+  if (!InTransaction_) return;
+  Handle_.Commit();
+  InTransaction_ = false;
+  Handle_.SetAutoCommit(true);
+}
+
+void TDBConnection::Rollback() {
+  if (!InTransaction_) return;
+  InTransaction_ = false;
+  try {
+    Handle_.Rollback();
+  } catch (...) {
+    try {
+      Handle_.SetAutoCommit(true);
+    } catch (...) {
+    }
+    throw;
+  }
+  Handle_.SetAutoCommit(true);
+}
+
+bool TDBConnection::SupportsSavepoints() { return !Helper().GetSavepointSQL("x").empty(); }
+
+namespace {
+void RunSavepointSql(TDBConnection& c, const std::string& sql) {
+  if (!c.InTransaction()) throw Exception("Savepoints need an open transaction");
+  if (sql.empty()) throw Exception(c.ProviderName() + " has no savepoints");
+  c.ExecSQL(sql);
+}
+}  // namespace
+
+void TDBConnection::Savepoint(const std::string& name) { RunSavepointSql(*this, Helper().GetSavepointSQL(name)); }
+
+void TDBConnection::RollbackToSavepoint(const std::string& name) {
+  RunSavepointSql(*this, Helper().GetRollbackToSavepointSQL(name));
+}
+
+void TDBConnection::ReleaseSavepoint(const std::string& name) {
+  if (!InTransaction()) throw Exception("Savepoints need an open transaction");
+  std::string sql = Helper().GetReleaseSavepointSQL(name);
+  if (!sql.empty()) ExecSQL(sql);  // kinds without RELEASE keep the savepoint to the end
+}
+
+std::string TDBConnection::ServerVersion() const {
+  if (!Connected()) throw Exception("Not connected");
+  return Handle_.DbmsName() + " " + Handle_.DbmsVersion();
+}
+
+long long TDBConnection::ExecSQL(const std::string& sql) {
+  if (!Connected()) throw Exception("Not connected");
+  odbc::Statement st(Handle_);
+  st.ExecDirect(sql);
+  return st.RowCount();
+}
+
+TDBHelper& TDBConnection::Helper() {
+  if (!Helper_) Helper_ = TDBObjectFactory::CreateHelper(ProviderName_);
+  return *Helper_;
+}
+
+}  // namespace velmora

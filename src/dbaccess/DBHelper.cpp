@@ -1,0 +1,72 @@
+#include "dbaccess/DBHelper.h"
+
+#include "base/Exception.h"
+#include "base/TextUtils.h"
+
+namespace velmora {
+
+std::string QuoteWith(const std::string& name, char open, char close) {
+  if (name.size() >= 2 && name.front() == open && name.back() == close) {
+    // Already quoted when every close inside is doubled.
+    bool complete = true;
+    for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+      if (name[i] != close) continue;
+      if (i + 2 < name.size() && name[i + 1] == close) {
+        ++i;
+      } else {
+        complete = false;
+        break;
+      }
+    }
+    if (complete) return name;
+  }
+  std::string out(1, open);
+  for (char c : name) {
+    out += c;
+    if (c == close) out += close;
+  }
+  out += close;
+  return out;
+}
+
+std::string TDBHelper::QuoteName(const std::string& name) const { return name; }
+
+std::string TDBHelper::EscapeText(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
+
+std::string TDBHelper::GetUpsertSQL(const std::string&, const std::string&, const std::vector<std::string>&,
+                                    const std::vector<std::string>&, const std::string&) const {
+  throw Exception("Class: " + ClassName() + " Should implement GetUpsertSQL");
+}
+
+std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
+  if (NeedsStringToDateFunction())
+    throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+  return {};
+}
+
+std::string TDBHelper::GetSavepointSQL(const std::string& name) const { return "SAVEPOINT " + QuoteName(name); }
+
+std::string TDBHelper::GetRollbackToSavepointSQL(const std::string& name) const {
+  return "ROLLBACK TO SAVEPOINT " + QuoteName(name);
+}
+
+std::string TDBHelper::GetReleaseSavepointSQL(const std::string& name) const {
+  return "RELEASE SAVEPOINT " + QuoteName(name);
+}
+
+std::string TDBHelper::QualifyName(const std::string& schema, const std::string& name) const {
+  std::string s = Trim(schema);
+  std::string q = QuoteName(Trim(name));
+  return s.empty() ? q : QuoteName(s) + "." + q;
+}
+
+std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) const {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += ",";
+    out += QuoteName(names[i]);
+  }
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+//! The SQL helper of a database kind: identifier quoting, upsert and limit
+//! statements, connection test, commit rhythm, large-object type names,
+//! savepoints and script lexing. A kind derives from TDBHelper (created by
+//! TDBObjectFactory::CreateHelper). Stateless; any thread.
+//!
+//! Virtual operations in the family's slot order; those after
+//! CanUseRecordCount are additions of this system.
+
+#include <string>
+#include <vector>
+
+#include "base/FieldTypes.h"
+#include "base/RttiUtil.h"
+#include "dbaccess/SqlLexer.h"
+
+namespace velmora {
+
+class TDBConnection;
+
+class TDBHelper : public TObject {
+ public:
+  //! Base: Name unchanged. Kinds: Name when it is already enclosed in the
+  //! kind's quotes (and the inside is properly doubled), else the name in
+  //! quotes with the inner closing quote doubled (see QuoteWith).
+  virtual std::string QuoteName(const std::string& name) const;
+  //! Every "'" doubled.
+  virtual std::string EscapeText(const std::string& text) const;
+  virtual bool UseTransactions() const { return true; }
+  virtual int GetCommitCount() const { return 1000; }
+  //! Throws Exception "Class: <name> Should implement GetUpsertSQL" in the base.
+  virtual std::string GetUpsertSQL(const std::string& schema, const std::string& table,
+                                   const std::vector<std::string>& values, const std::vector<std::string>& columns,
+                                   const std::string& keyColumn) const;
+  virtual std::string GetParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }
+  virtual std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }
+  virtual std::string GetPlainDateText() const { return {}; }
+  virtual bool NeedsStringToDateFunction() const { return false; }
+  //! "Class: <name> Should implement GetStringToDateFunction" when
+  //! NeedsStringToDateFunction is true; else "".
+  virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
+  //! A cheap statement that proves the connection alive ("" = none).
+  virtual std::string GetTestSQL() const { return {}; }
+  virtual std::string LimitRows(const std::string& sql, int count) const { return sql; }
+  virtual std::string QuoteSchemaName(const std::string& name) const { return QuoteName(name); }
+  virtual std::string QuoteFieldName(const std::string& name) const { return QuoteName(name); }
+  virtual std::string GetBlobTypeNames() const { return "BLOB"; }
+  virtual std::string GetClobTypeNames() const { return "CLOB"; }
+  virtual bool CanUseRecordCount(TDBConnection& connection, const std::string& sql) const { return true; }
+  //! Savepoint statements ("" when the kind has none): base uses the
+  //! standard SAVEPOINT / ROLLBACK TO SAVEPOINT / RELEASE SAVEPOINT.
+  virtual std::string GetSavepointSQL(const std::string& name) const;
+  virtual std::string GetRollbackToSavepointSQL(const std::string& name) const;
+  virtual std::string GetReleaseSavepointSQL(const std::string& name) const;
+  //! How the kind's scripts are lexed (quotes, comments, dollar quotes).
+  virtual TSqlDialect GetSqlDialect() const { return {}; }
+  //! False when the sizes the driver reports for result columns are no limit
+  //! on the values (SQLite: a varchar(10) column holds any length); results
+  //! are then read row by row in chunks instead of into sized buffers.
+  virtual bool ColumnSizesAreLimits() const { return true; }
+
+  // Non-virtual (final).
+  //! QuoteName(Trim(name)), preceded by QuoteName(Trim(schema)) + "." when
+  //! the trimmed schema is not empty.
+  std::string QualifyName(const std::string& schema, const std::string& name) const;
+  //! Each name through QuoteName, joined by "," (no blanks).
+  std::string QuoteNameList(const std::vector<std::string>& names) const;
+};
+
+//! Quoting shared by the kinds: name unchanged when it is already a complete
+//! quoted identifier (open ... close, with every inner close doubled);
+//! otherwise open + name with every close doubled + close.
+std::string QuoteWith(const std::string& name, char open, char close);
+
+}  // namespace velmora

@@ -1,0 +1,128 @@
+#include "dbaccess/DBLogon.h"
+
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBLogonUI.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/DBQuery.h"
+
+namespace velmora {
+
+namespace {
+TSSHTunnelFactory& TunnelFactory() {
+  static TSSHTunnelFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetSSHTunnelFactory(TSSHTunnelFactory factory) { TunnelFactory() = std::move(factory); }
+
+std::unique_ptr<TSSHTunnel> CreateSSHTunnel() {
+  return TunnelFactory() ? TunnelFactory()() : std::unique_ptr<TSSHTunnel>();
+}
+
+TDBLogon::TDBLogon(const std::string& kind) : Kind_(kind) {
+  Connection_ = TDBObjectFactory::CreateConnection(kind);
+  Option_ = TDBObjectFactory::CreateLogonOption(kind);
+  Tunnel_ = CreateSSHTunnel();
+  Option_->InitConnection(*Connection_);
+}
+
+TDBLogon::~TDBLogon() {
+  // The database first: its connection runs through the tunnel.
+  Logoff();
+}
+
+void TDBLogon::Logoff() noexcept {
+  if (Connection_) Connection_->Disconnect();
+  if (Tunnel_) Tunnel_->Disconnect();
+}
+
+void TDBLogon::ConnectThroughTunnel() {
+  if (!Tunnel_) throw Exception("SSH tunnels are not available in this build");
+  TDBConnection& c = *Connection_;
+  Tunnel_->SetRemote(c.Server, c.Port);
+  Tunnel_->Connect();
+  c.Server = "127.0.0.1";
+  c.Port = Tunnel_->LocalPort();
+}
+
+bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+  Option_->LoadFromIni(fileName, section);
+  Option_->ApplyTo(*Connection_, Tunnel_.get());
+  if (Option_->UseSSH) {
+    try {
+      ConnectThroughTunnel();
+    } catch (const std::exception& e) {
+      throw Exception("Can not via ini login database " + Connection_->Database + ". At SSH connect: " + e.what());
+    }
+  }
+  try {
+    Connection_->Connect();
+  } catch (const std::exception& e) {
+    throw Exception("Can not via ini login database " + Connection_->Database + ". " + e.what());
+  }
+  Option_->AfterConnect(*Connection_);
+  return Connection_->Connected();
+}
+
+bool TDBLogon::LogonFromCmdParams(const TCmdParams& pairs) {
+  Option_->LoadFromCmdParams(pairs);
+  Option_->ApplyTo(*Connection_, Tunnel_.get());
+  try {
+    Connection_->Connect();
+  } catch (const std::exception& e) {
+    throw Exception("Can not via cmd login database " + Connection_->Database + ". " + e.what());
+  }
+  Option_->AfterConnect(*Connection_);
+  return Connection_->Connected();
+}
+
+bool TDBLogon::LogonFromOption(const std::string& role) {
+  Option_->ApplyTo(*Connection_, Tunnel_.get());
+  if (Option_->UseSSH) ConnectThroughTunnel();
+  Connection_->Connect();
+  if (!Connection_->Connected()) return false;
+  std::string name = Option_->GetDisplayName(*Connection_);
+  Option_->SaveToRegistry(name);
+  Option_->WriteLastLogonName(name, role);
+  TLog::Logger().Info(Option_->GetDescription());
+  Option_->AfterConnect(*Connection_);
+  return true;
+}
+
+bool TDBLogon::LogonWithDialog(const std::string& role) { return DBLogonUI().ShowLogonDialog(*this, role); }
+
+bool TDBLogon::CheckConnection() {
+  TDBConnection& c = *Connection_;
+  bool alive = false;
+  std::string test;
+  try {
+    test = c.Helper().GetTestSQL();
+  } catch (const std::exception&) {
+  }
+  if (!test.empty()) {
+    try {
+      TDBQuery q(c);
+      q.SetSQL(test);
+      q.Open();
+      alive = true;
+    } catch (const std::exception& e) {
+      TLog::Logger().Warn("Connection test failed: " + std::string(e.what()));
+    }
+  } else {
+    alive = c.Connected();
+  }
+  if (!alive) {
+    try {
+      c.Close();
+      c.Open();
+    } catch (const std::exception& e) {
+      DBLogonUI().ShowError(e.what());
+    }
+  }
+  return c.Connected();
+}
+
+}  // namespace velmora

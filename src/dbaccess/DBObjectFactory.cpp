@@ -1,0 +1,55 @@
+#include "dbaccess/DBObjectFactory.h"
+
+#include "base/RttiUtil.h"
+#include "dbaccess/DBUtils.h"
+
+namespace velmora {
+
+TDBObjectFactory::TDBObjectFactory(const std::string& kind) : Kind_(kind) {
+  Logon_ = CreateLogon(kind);
+  Dictionary_ = CreateDictionary(Logon_->Connection());
+  Executor_ = CreateSqlExecutor(Logon_->Connection());
+}
+
+TDBObjectFactory::~TDBObjectFactory() {
+  Executor_.reset();
+  Dictionary_.reset();
+  Logon_.reset();
+}
+
+std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TDBConnection& connection) {
+  auto d = TRttiUtil::CreateObjectByName<TDBDictionary>(DBKindClassName(connection.ProviderName(), "DBDictionary"));
+  d->SetConnection(connection);
+  return d;
+}
+
+std::unique_ptr<TDBHelper> TDBObjectFactory::CreateHelper(const std::string& kindOrProvider) {
+  return TRttiUtil::CreateObjectByName<TDBHelper>(DBKindClassName(kindOrProvider, "DBHelper"));
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& kindOrProvider) {
+  return TRttiUtil::CreateObjectByName<TDBLogonOption>(DBKindClassName(kindOrProvider, "DBLogonOption"));
+}
+
+std::unique_ptr<TDBConnection> TDBObjectFactory::CreateConnection(const std::string& kindOrProvider) {
+  return std::make_unique<TDBConnection>(DBKindToProviderName(ProviderNameToDBKind(kindOrProvider)));
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& kindOrProvider) {
+  return std::make_unique<TDBLogon>(ProviderNameToDBKind(kindOrProvider));
+}
+
+std::unique_ptr<TSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TDBConnection& connection) {
+  return std::make_unique<TDBSqlExecutor>(connection);
+}
+
+bool TDBFacade::Logoff() {
+  Factory_->GetLogon().Logoff();
+  return !Factory_->GetConnection().Connected();
+}
+
+bool TDBFacade::IsConnected() const { return Factory_->GetConnection().Connected(); }
+
+std::string TDBFacade::GetConnectionDescription() const { return Factory_->GetDictionary().GetConnectionDescription(); }
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#include "dbaccess/NameValueList.h"
+
+#include "dbaccess/TableInfo.h"
+
+namespace velmora {
+
+std::string TNameValueList::Value(const std::string& name) const {
+  for (const auto& [n, v] : Items_)
+    if (n == name) return v;
+  return {};
+}
+
+void TNameValueList::SetValue(const std::string& name, const std::string& value) {
+  for (auto& [n, v] : Items_)
+    if (n == name) {
+      v = value;
+      return;
+    }
+  Items_.emplace_back(name, value);
+}
+
+void TNameValueList::AppendToValue(const std::string& name, const std::string& part, const std::string& separator) {
+  for (auto& [n, v] : Items_)
+    if (n == name) {
+      v = v.empty() ? part : v + separator + part;
+      return;
+    }
+  Items_.emplace_back(name, part);
+}
+
+bool TNameValueList::Contains(const std::string& name) const {
+  for (const auto& item : Items_)
+    if (item.first == name) return true;
+  return false;
+}
+
+std::string TNameValueList::Text() const {
+  std::string out;
+  for (std::size_t i = 0; i < Items_.size(); ++i) {
+    if (i) out += "\r\n";
+    out += Items_[i].first + "=" + Items_[i].second;
+  }
+  return out;
+}
+
+std::vector<std::string> TTableInfo::PrimaryKeyColumns() const {
+  std::vector<std::string> keys;
+  for (const auto& [name, flag] : PrimaryKeyFlags.Items())
+    if (flag == "-1") keys.push_back(name);
+  return keys;
+}
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+//! A table's catalog description, as the dictionary answers it. The caller
+//! owns it. Flags are the texts "-1" (true) and "0" (false).
+
+#include <string>
+#include <vector>
+
+#include "dbaccess/NameValueList.h"
+
+namespace velmora {
+
+class TTableInfo {
+ public:
+  std::string Schema;
+  std::string TableName;
+  std::vector<std::string> Columns;  //!< in catalog (ordinal) order
+  TNameValueList ColumnTypes;        //!< name=lower-case type text, e.g. decimal(10,2), varchar(50)
+  TNameValueList NotNullFlags;       //!< name="-1" when the column rejects NULL, else "0"
+  TNameValueList PrimaryKeyFlags;    //!< name="-1" for key columns (others "0" or absent, by kind)
+  TNameValueList IdentityFlags;      //!< name="-1" for identity / auto-increment columns
+  TNameValueList DefaultValues;      //!< name=default text as the catalog has it
+  TNameValueList IndexColumns;       //!< index name=column names joined by ","
+  TNameValueList IndexKinds;         //!< index name="UNIQUE"/"NON_UNIQUE"; columns enter "No"
+
+  //! The key columns in the order PrimaryKeyFlags lists them (key order for
+  //! the dictionaries of this layer).
+  std::vector<std::string> PrimaryKeyColumns() const;
+  bool IsNotNull(const std::string& column) const { return NotNullFlags.Value(column) == "-1"; }
+  bool IsPrimaryKey(const std::string& column) const { return PrimaryKeyFlags.Value(column) == "-1"; }
+  bool IsIdentity(const std::string& column) const { return IdentityFlags.Value(column) == "-1"; }
+};
+
+}  // namespace velmora

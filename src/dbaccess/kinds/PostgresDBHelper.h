@@ -1,0 +1,22 @@
+#pragma once
+//! PostgreSQL SQL: double-quoted identifiers, INSERT ... ON CONFLICT upsert,
+//! LIMIT, "select 1" as connection test, dollar quotes and nested comments
+//! in scripts, BYTEA/TEXT as large-object types.
+
+#include "dbaccess/DBHelper.h"
+
+namespace velmora {
+
+class TPostgresDBHelper : public TDBHelper {
+ public:
+  std::string QuoteName(const std::string& name) const override;
+  std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
+                           const std::vector<std::string>& columns, const std::string& keyColumn) const override;
+  std::string GetTestSQL() const override { return "select 1"; }
+  std::string LimitRows(const std::string& sql, int count) const override;
+  std::string GetBlobTypeNames() const override { return "BYTEA"; }
+  std::string GetClobTypeNames() const override { return "TEXT"; }
+  TSqlDialect GetSqlDialect() const override;
+};
+
+}  // namespace velmora

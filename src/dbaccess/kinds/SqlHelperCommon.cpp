@@ -1,0 +1,38 @@
+#include "dbaccess/kinds/SqlHelperCommon.h"
+
+#include "base/Exception.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBHelper.h"
+
+namespace velmora {
+
+std::string OnConflictUpsert(const TDBHelper& h, const std::string& schema, const std::string& table,
+                             const std::vector<std::string>& values, const std::vector<std::string>& columns,
+                             const std::string& keyColumn) {
+  if (values.size() != columns.size())
+    throw EInputError("Upsert into " + table + ": " + std::to_string(values.size()) + " values for " +
+                      std::to_string(columns.size()) + " columns");
+  bool keyFound = false;
+  std::string sets;
+  for (const std::string& c : columns) {
+    if (c == keyColumn) {
+      keyFound = true;
+      continue;
+    }
+    if (!sets.empty()) sets += ",";
+    sets += h.QuoteName(c) + "=excluded." + h.QuoteName(c);
+  }
+  if (!keyFound) throw EInputError("Upsert into " + table + ": key column " + keyColumn + " is not among the columns");
+  return "insert into " + h.QualifyName(schema, table) + " (" + h.QuoteNameList(columns) + ") values (" +
+         Join(values, ",") + ")\r\non conflict (" + h.QuoteName(keyColumn) + ") do " +
+         (sets.empty() ? std::string("nothing") : "update set " + sets);
+}
+
+std::string SubqueryLimit(const std::string& sql, int count) {
+  std::string s = Trim(sql);
+  while (!s.empty() && s.back() == ';') s = Trim(s.substr(0, s.size() - 1));
+  // Line breaks keep a trailing "--" comment of the text from swallowing the rest.
+  return "select * from (\n" + s + "\n) limited_rows limit " + std::to_string(count);
+}
+
+}  // namespace velmora

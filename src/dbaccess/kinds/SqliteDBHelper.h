@@ -1,0 +1,22 @@
+#pragma once
+//! SQLite SQL: double-quoted identifiers, INSERT ... ON CONFLICT upsert,
+//! LIMIT, "select 1" as connection test, [..] and `..` identifiers in scripts.
+
+#include "dbaccess/DBHelper.h"
+
+namespace velmora {
+
+class TSqliteDBHelper : public TDBHelper {
+ public:
+  std::string QuoteName(const std::string& name) const override;
+  //! INSERT ... ON CONFLICT (key) DO UPDATE SET every non-key column.
+  std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
+                           const std::vector<std::string>& columns, const std::string& keyColumn) const override;
+  std::string GetTestSQL() const override { return "select 1"; }
+  //! "select * from (" + SQL + ") limit " + Count.
+  std::string LimitRows(const std::string& sql, int count) const override;
+  std::string GetClobTypeNames() const override { return "TEXT"; }
+  TSqlDialect GetSqlDialect() const override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,80 @@
+#include "dbaccess/kinds/SqliteDBLogonOption.h"
+
+#include <filesystem>
+
+#include "base/Exception.h"
+#include "base/MyIniFile.h"
+#include "base/SettingsStore.h"
+#include "dbaccess/DBConnection.h"
+#include "dbaccess/DBUtils.h"
+#include "dbaccess/LogonStore.h"
+#include "dbaccess/odbc/Environment.h"
+
+namespace velmora {
+
+bool TSqliteDBLogonOption::Validate() {
+  if (Database.empty()) {
+    ErrorMessage = "Please choose/enter Database file.";
+    return false;
+  }
+  return true;
+}
+
+void TSqliteDBLogonOption::LoadFromRegistry(const std::string& name) {
+  TDBLogonOption::LoadFromRegistry(name);
+  Database = RegReadText(GetLogonKey(name), "Database", "");
+}
+
+void TSqliteDBLogonOption::SaveToRegistry(const std::string& name) {
+  TDBLogonOption::SaveToRegistry(name);
+  WriteRegString(GetLogonKey(name), "Database", Database);
+}
+
+void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+  TDBLogonOption::LoadFromIni(fileName, section);
+  TMyIniFile ini(std::filesystem::absolute(fileName).string());
+  Database = ini.ReadString(section, "Database", "");
+}
+
+void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+  TDBLogonOption::SaveToIni(fileName, section);
+  TMyIniFile ini(fileName);
+  ini.SetFileMode(0600);
+  ini.WriteString(section, "Database", Database);
+}
+
+void TSqliteDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
+  Database = CmdParamValue(pairs, CmdNames("sqlite_", "database"));
+}
+
+std::string TSqliteDBLogonOption::GetCmdParams() const { return " sqlite_database=\"" + Database + "\""; }
+
+void TSqliteDBLogonOption::ReadFromConnection(const TDBConnection& connection) { Database = connection.Database; }
+
+void TSqliteDBLogonOption::ApplyToConnection(TDBConnection& connection) {
+  if (Database.empty()) throw EInputError("SQLite database file not given");
+  connection.Server.clear();
+  connection.Port = 0;
+  connection.Database = Database;
+  connection.Username.clear();
+  connection.Password.clear();
+  std::string driver = OdbcDriverName("Sqlite", "SQLite3");
+  connection.SetConnectionStringBuilder([driver](const TDBConnection& c) {
+    // The driver would create a missing file: a mistyped path must not look
+    // like an empty database.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(c.Database, ec))
+      throw EInputError("SQLite database file \"" + c.Database + "\" does not exist");
+    std::string cs;
+    AppendOdbcAttribute(cs, "Driver", driver);
+    AppendOdbcAttribute(cs, "Database", c.Database);
+    AppendOdbcAttribute(cs, "NoCreat", "1");
+    AppendOdbcAttribute(cs, "Timeout", std::to_string(c.LoginTimeout() * 1000));
+    AppendOdbcAttribute(cs, "FKSupport", "1");
+    return cs;
+  });
+}
+
+std::string TSqliteDBLogonOption::GetDisplayName(const TDBConnection& connection) const { return connection.Database; }
+
+}  // namespace velmora

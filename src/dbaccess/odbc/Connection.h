@@ -1,0 +1,70 @@
+#pragma once
+//! An ODBC connection handle: connect with a connection string, autocommit
+//! and transactions, server information. Move-only; one thread at a time.
+//!
+//! Connection strings are secret (they hold passwords): this class never logs
+//! them, and errors quote only the drivers' diagnostics.
+
+#include <sql.h>
+
+#include <string>
+
+#include "dbaccess/odbc/Environment.h"
+
+namespace velmora::odbc {
+
+class Connection {
+ public:
+  //! Allocates a connection handle on the environment (Environment::Shared()
+  //! by default). Throws OdbcError.
+  explicit Connection(Environment& env = Environment::Shared());
+  //! Disconnects (rolling back an open transaction) and frees the handle.
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  SQLHDBC Handle() const { return Handle_; }
+
+  //! Seconds to wait for the server at connect (0: the driver's default, which
+  //! may be unbounded). Applied at the next Connect. Default 15.
+  void SetLoginTimeout(int seconds) { LoginTimeout_ = seconds; }
+  int LoginTimeout() const { return LoginTimeout_; }
+
+  //! SQLDriverConnectW without prompting. Throws OdbcError with the driver's
+  //! reason. Connecting a connected handle disconnects it first.
+  void Connect(const std::string& connectionString);
+  //! Rolls back an open transaction, then disconnects. Never throws.
+  void Disconnect() noexcept;
+  bool Connected() const { return Connected_; }
+  //! Asks the driver whether the connection is still alive (SQL_ATTR_CONNECTION_DEAD);
+  //! false when not connected.
+  bool Alive() const;
+
+  //! Autocommit on (default) or off. Throws OdbcError.
+  void SetAutoCommit(bool on);
+  bool AutoCommit() const { return AutoCommit_; }
+  //! SQLEndTran commit / rollback. Throws OdbcError.
+  void Commit();
+  void Rollback();
+
+  //! SQLGetInfo texts: DBMS name ("PostgreSQL", "SQLite"), DBMS version,
+  //! driver name, and the search-pattern escape character ("" when none).
+  std::string DbmsName() const;
+  std::string DbmsVersion() const;
+  std::string DriverName() const;
+  std::string SearchPatternEscape() const;
+  //! The current catalog (database) name, "" when the driver has none.
+  std::string CurrentCatalog() const;
+  //! Text of any SQLGetInfo string item. Throws OdbcError.
+  std::string InfoText(SQLUSMALLINT infoType) const;
+
+ private:
+  SQLHDBC Handle_ = SQL_NULL_HDBC;
+  int LoginTimeout_ = 15;
+  bool Connected_ = false;
+  bool AutoCommit_ = true;
+};
+
+}  // namespace velmora::odbc

@@ -1,0 +1,203 @@
+#include "dbaccess/odbc/Environment.h"
+
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "base/Log.h"
+#include "dbaccess/odbc/OdbcError.h"
+
+namespace velmora::odbc {
+
+Environment::Environment() {
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Handle_);
+  if (!OdbcOk(rc)) throw OdbcError("Cannot allocate the ODBC environment", {});
+  rc = SQLSetEnvAttr(Handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+  if (!OdbcOk(rc)) rc = SQLSetEnvAttr(Handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  try {
+    CheckOdbc(rc, SQL_HANDLE_ENV, Handle_, "SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION)");
+  } catch (...) {
+    SQLFreeHandle(SQL_HANDLE_ENV, Handle_);
+    throw;
+  }
+}
+
+Environment::~Environment() {
+  if (Handle_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, Handle_);
+}
+
+Environment::Environment(Environment&& other) noexcept : Handle_(other.Handle_) { other.Handle_ = SQL_NULL_HENV; }
+
+Environment& Environment::operator=(Environment&& other) noexcept {
+  if (this != &other) {
+    if (Handle_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, Handle_);
+    Handle_ = other.Handle_;
+    other.Handle_ = SQL_NULL_HENV;
+  }
+  return *this;
+}
+
+Environment& Environment::Shared() {
+  // Never destroyed: connections held by other statics may outlive main().
+  static Environment* env = [] {
+    UseShippedDriverList();
+    return new Environment();
+  }();
+  return *env;
+}
+
+std::string ShippedDriverListFile() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto exists = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
+  if (const char* dir = std::getenv("VELMORA_ODBCSYSINI"); dir && *dir) {
+    fs::path p = fs::path(dir) / "odbcinst.ini";
+    if (exists(p)) return p.string();
+  }
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path p = exe.parent_path().parent_path() / "etc" / "odbcinst.ini";
+    if (exists(p)) return p.string();
+  }
+  if (fs::path p = "/usr/share/velmora/etc/odbcinst.ini"; exists(p)) return p.string();
+#ifdef VELMORA_SOURCE_ETC
+  if (fs::path p = fs::path(VELMORA_SOURCE_ETC) / "odbcinst.ini"; exists(p)) return p.string();
+#endif
+  return {};
+}
+
+namespace {
+
+struct IniSection {
+  std::string Name;
+  std::vector<std::string> Lines;  // body lines, as written
+};
+
+std::string TrimCopy(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<IniSection> ReadIniSections(const std::string& path) {
+  std::vector<IniSection> sections;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = TrimCopy(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+      sections.push_back({t.substr(1, t.size() - 2), {}});
+    } else if (!sections.empty() && !t.empty() && t[0] != ';' && t[0] != '#') {
+      sections.back().Lines.push_back(t);
+    }
+  }
+  return sections;
+}
+
+std::string KeyOf(const std::string& line) { return Lower(TrimCopy(line.substr(0, line.find('=')))); }
+
+std::string ValueOf(const IniSection& s, const std::string& key) {
+  for (const std::string& l : s.Lines)
+    if (KeyOf(l) == key && l.find('=') != std::string::npos) return TrimCopy(l.substr(l.find('=') + 1));
+  return {};
+}
+
+void ForceValue(IniSection& s, const std::string& key, const std::string& value) {
+  for (std::string& l : s.Lines)
+    if (KeyOf(l) == Lower(key)) {
+      l = key + "=" + value;
+      return;
+    }
+  s.Lines.push_back(key + "=" + value);
+}
+
+std::string MergedDriverFolder() {
+  std::string base;
+  if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d)
+    base = d;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    base = std::string(h) + "/.local/share";
+  else
+    return {};
+  return base + "/Quillbay/Velmora/odbc";
+}
+
+std::string BuildDriverList() {
+  namespace fs = std::filesystem;
+  const char* systemDir = std::getenv("ODBCSYSINI");
+  const char* instFile = std::getenv("ODBCINSTINI");
+  if ((systemDir && *systemDir) || (instFile && *instFile)) return {};  // the user chose the list
+  std::string shipped = ShippedDriverListFile();
+  std::string folder = MergedDriverFolder();
+  if (folder.empty()) {
+    TLog::Logger().Warn("ODBC driver list: no HOME or XDG_DATA_HOME; the system list applies");
+    return {};
+  }
+  std::string systemList = "/etc/odbcinst.ini";
+  std::vector<IniSection> merged = ReadIniSections(systemList);
+  if (!shipped.empty()) {
+    for (IniSection& own : ReadIniSections(shipped)) {
+      bool replaced = false;
+      for (IniSection& s : merged)
+        if (Lower(s.Name) == Lower(own.Name)) {
+          s = own;
+          replaced = true;
+        }
+      if (!replaced) merged.push_back(own);
+    }
+  }
+  for (IniSection& s : merged) {
+    if (Lower(ValueOf(s, "driver")).find("psqlodbc") != std::string::npos) {
+      ForceValue(s, "CommLog", "0");
+      ForceValue(s, "Debug", "0");
+    }
+  }
+  std::ostringstream text;
+  for (const IniSection& s : merged) {
+    text << "[" << s.Name << "]\n";
+    for (const std::string& l : s.Lines) text << l << "\n";
+    text << "\n";
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  std::string target = folder + "/odbcinst.ini";
+  std::string temp = target + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << text.str();
+    if (!out) {
+      TLog::Logger().Warn("ODBC driver list: cannot write \"" + temp + "\"; the system list applies");
+      return {};
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    TLog::Logger().Warn("ODBC driver list: cannot write \"" + target + "\"; the system list applies");
+    return {};
+  }
+  ::setenv("ODBCSYSINI", folder.c_str(), 1);
+  return folder;
+}
+
+}  // namespace
+
+std::string UseShippedDriverList() {
+  static const std::string folder = BuildDriverList();
+  return folder;
+}
+
+}  // namespace velmora::odbc
