@@ -6,7 +6,8 @@ namespace velmora {
 
 std::string TDB2DateFormatParser::TranslateFormat(std::string_view format) const {
   std::string f(format);
-  for (int n = 12; n >= 1; --n) f = ReplaceAll(f, std::string(static_cast<std::size_t>(n), 'f'), "FF" + std::to_string(n));
+  for (int n = 12; n >= 1; --n)
+    f = ReplaceAll(f, std::string(static_cast<std::size_t>(n), 'f'), "FF" + std::to_string(n));
   return UpperCase(f);
 }
 

@@ -76,7 +76,8 @@ std::optional<TDateTimeValue> ExcelSerialToDateTime(std::string_view text, const
   double serial = 0;
   if (!ParseDecimal(t, serial)) return std::nullopt;
   // 0001-01-01 .. 9999-12-31 23:59:59.999 as day counts from 1899-12-30.
-  if (serial < -693593.0 || serial >= 2958466.0) throw Exception("'" + FormatG(serial) + "' is not a valid date and time");
+  if (serial < -693593.0 || serial >= 2958466.0)
+    throw Exception("'" + FormatG(serial) + "' is not a valid date and time");
   double whole = std::trunc(serial);
   double frac = std::fabs(serial - whole);
   long long days = static_cast<long long>(whole);

@@ -115,10 +115,9 @@ class TDateFormatParser : public TObject {
   //! What is known of one generic format, computed once per parser.
   struct TFormatInfo {
     std::string Generic;
-    bool HasAm = false, HasMon = false, HasIsoDate = false, HasTzr = false, HasDy = false, HasT = false,
-         HasZ = false;
-    int Special = 0;            // one of the sp* values below
-    int RearrangeCode = -1;     // kind-specific; -1 when the kind leaves the value alone
+    bool HasAm = false, HasMon = false, HasIsoDate = false, HasTzr = false, HasDy = false, HasT = false, HasZ = false;
+    int Special = 0;                                       // one of the sp* values below
+    int RearrangeCode = -1;                                // kind-specific; -1 when the kind leaves the value alone
     bool AmPmRemembered = false, MonthRemembered = false;  // the per-run caches
     TDateLayout Layout;
   };
@@ -138,14 +137,14 @@ class TDateFormatParser : public TObject {
   virtual std::vector<std::string> ExtraLayouts() const;
 
   // The normalisation steps; each runs only when its condition holds.
-  void StepAmPm();        // locale AM/PM -> "AM"/"PM"
-  void StepMonthNames();  // locale month names -> English
-  void StepMonthNumber(); // month name -> 1..12
-  void StepIsoDate();     // ISODate("...") -> the quoted text
-  void StepTimeZone();    // a trailing offset, GMT, UTC removed
-  void StepWeekday();     // drop the weekday up to the first blank
-  void StepDateTimeT();   // the first "T" becomes a blank
-  void StepTrailingZ();   // one trailing "Z" removed
+  void StepAmPm();         // locale AM/PM -> "AM"/"PM"
+  void StepMonthNames();   // locale month names -> English
+  void StepMonthNumber();  // month name -> 1..12
+  void StepIsoDate();      // ISODate("...") -> the quoted text
+  void StepTimeZone();     // a trailing offset, GMT, UTC removed
+  void StepWeekday();      // drop the weekday up to the first blank
+  void StepDateTimeT();    // the first "T" becomes a blank
+  void StepTrailingZ();    // one trailing "Z" removed
 
   const TFormatInfo& CurrentInfo() const { return *Current_; }
   const TFormatInfo& InfoForGeneric(std::string_view generic);

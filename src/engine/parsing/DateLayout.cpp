@@ -207,7 +207,7 @@ bool TDateLayout::Parse(std::string_view value, const TDateNames& names, TDateTi
         bool found = false;
         for (const auto& m : names.Months) {
           if (StartsCI(s, pos, m.first) && !(pos + m.first.size() < s.size() && IsNameByte(s[pos + m.first.size()]) &&
-                                              IsAsciiLetter(m.first.back()))) {
+                                             IsAsciiLetter(m.first.back()))) {
             v.Month = m.second;
             pos += m.first.size();
             found = true;
@@ -315,7 +315,8 @@ bool TDateLayout::Parse(std::string_view value, const TDateNames& names, TDateTi
     std::size_t p = pos;
     while (p < s.size() && IsSpace(s[p])) ++p;
     if (p == pos && p < s.size() && (s[p] == 'T' || s[p] == 't')) ++p;
-    if (p > pos && ReadNumber(s, p, 1, 2, v.Hour) && p < s.size() && s[p] == ':' && (++p, ReadNumber(s, p, 1, 2, v.Minute))) {
+    if (p > pos && ReadNumber(s, p, 1, 2, v.Hour) && p < s.size() && s[p] == ':' &&
+        (++p, ReadNumber(s, p, 1, 2, v.Minute))) {
       v.HasTime = true;
       if (p < s.size() && s[p] == ':' && (++p, ReadNumber(s, p, 1, 2, v.Second))) {
         if (p + 1 < s.size() && s[p] == '.' && IsDigit(s[p + 1])) ++p, ReadFraction(s, p, v);

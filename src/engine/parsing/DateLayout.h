@@ -26,13 +26,29 @@ struct TDateNames {
 class TDateLayout {
  public:
   enum TTokenKind : std::uint8_t {
-    tkYear4, tkYear2, tkMonth, tkMonthName, tkDay, tkWeekday, tkHour24, tkHour12, tkMinute, tkSecond,
-    tkFraction, tkAmPm, tkOffset, tkUtcWord, tkDateTimeSep, tkSpace, tkAnyPunct, tkLiteral
+    tkYear4,
+    tkYear2,
+    tkMonth,
+    tkMonthName,
+    tkDay,
+    tkWeekday,
+    tkHour24,
+    tkHour12,
+    tkMinute,
+    tkSecond,
+    tkFraction,
+    tkAmPm,
+    tkOffset,
+    tkUtcWord,
+    tkDateTimeSep,
+    tkSpace,
+    tkAnyPunct,
+    tkLiteral
   };
   struct TToken {
     TTokenKind Kind;
-    char Literal = 0;       // tkLiteral
-    std::string Word;       // tkUtcWord: "GMT", "UTC" or "Z"
+    char Literal = 0;  // tkLiteral
+    std::string Word;  // tkUtcWord: "GMT", "UTC" or "Z"
   };
 
   TDateLayout() = default;

@@ -18,8 +18,9 @@ bool ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
 
 bool Contains(std::string_view s, std::string_view part) { return !part.empty() && s.find(part) != s.npos; }
 
-const std::array<std::string, 12> kEnglishLong = {"january", "february", "march",     "april",   "may",      "june",
-                                                  "july",    "august",   "september", "october", "november", "december"};
+const std::array<std::string, 12> kEnglishLong = {"january",   "february", "march",    "april",
+                                                  "may",       "june",     "july",     "august",
+                                                  "september", "october",  "november", "december"};
 
 }  // namespace
 

@@ -7,38 +7,38 @@ namespace velmora {
 namespace {
 
 enum TRearrange {
-  raDayMonthYear,       // dd/mm/yyyy, dd.mm.yyyy, dd-mm-yyyy -> yyyy-mm-dd
-  raDayMonthYearDot,    // dd.mm.yyyy. -> yyyy-mm-dd
-  raYear2MonthDay,      // yy.mm.dd, yy/mm/dd -> mm-dd-20yy
-  raDayMonthYear2,      // dd/mm/yy, dd.mm.yy, dd-mm-yy -> mm-dd-20yy
-  raMonthDayYear2,      // mm/dd/yy, mm-dd-yy -> mm-dd-20yy
-  raDottedDateTime,     // mm.dd.yyyy hh24.mi.ss -> mm/dd/yyyy hh:mi:ss
-  raDayMonthYearDotTime,  // dd.mm.yyyy[.] hh24:mi:ss -> yyyy-mm-dd time
-  raDayMonthYearDotHour,  // dd/mm/yyyy hh24.mi -> yyyy-mm-dd hh:mi
-  raDayMonthYear2Time,  // dd-mm-yy hh24:mi -> 20yy-mm-dd time
-  raUnderscoreAll,      // yyyy_mm_dd_hh24:mi:ss
-  raUnderscoreDate,     // yyyy_mm_dd hh24:mi:ss
-  raBlankDate,          // yyyy mm dd hh24:mi:ss
-  raUnderscoreBoth,     // yyyy_mm_dd hh24_mi_ss
-  raCompact,            // yyyymmddhh24miss
-  raYearMonth,          // yyyymm
-  raYearMonthDash,      // yyyy-mm
-  raColonDate,          // yyyy:mm:dd
-  raColonDateTime,      // yyyy:mm:dd hh24:mi:ss[TZR]
-  raDB2Timestamp,       // yyyy-mm-dd-hh24.mi.ss.ffffff
-  raMarkerInMiddle,     // yyyy/mm/dd AM hh:mi:ss
-  raDayMonthYearAmPm,   // dd/mm/yyyy hh:mi:ss AM
-  raMonthDayYear2Time,  // mm/dd/yy hh:mi[:ss] [AM]
-  raDayMonYear2Blank,   // dd mon yy
-  raDayMonYear2Dash,    // dd-mon-yy
-  raDayMonYear,         // dd mon yyyy
-  raDayMonYearTime,     // dd mon yyyy hh24:mi:ss:fff
-  raWeekdayDayMonYear,  // dy, dd mon yyyy
+  raDayMonthYear,           // dd/mm/yyyy, dd.mm.yyyy, dd-mm-yyyy -> yyyy-mm-dd
+  raDayMonthYearDot,        // dd.mm.yyyy. -> yyyy-mm-dd
+  raYear2MonthDay,          // yy.mm.dd, yy/mm/dd -> mm-dd-20yy
+  raDayMonthYear2,          // dd/mm/yy, dd.mm.yy, dd-mm-yy -> mm-dd-20yy
+  raMonthDayYear2,          // mm/dd/yy, mm-dd-yy -> mm-dd-20yy
+  raDottedDateTime,         // mm.dd.yyyy hh24.mi.ss -> mm/dd/yyyy hh:mi:ss
+  raDayMonthYearDotTime,    // dd.mm.yyyy[.] hh24:mi:ss -> yyyy-mm-dd time
+  raDayMonthYearDotHour,    // dd/mm/yyyy hh24.mi -> yyyy-mm-dd hh:mi
+  raDayMonthYear2Time,      // dd-mm-yy hh24:mi -> 20yy-mm-dd time
+  raUnderscoreAll,          // yyyy_mm_dd_hh24:mi:ss
+  raUnderscoreDate,         // yyyy_mm_dd hh24:mi:ss
+  raBlankDate,              // yyyy mm dd hh24:mi:ss
+  raUnderscoreBoth,         // yyyy_mm_dd hh24_mi_ss
+  raCompact,                // yyyymmddhh24miss
+  raYearMonth,              // yyyymm
+  raYearMonthDash,          // yyyy-mm
+  raColonDate,              // yyyy:mm:dd
+  raColonDateTime,          // yyyy:mm:dd hh24:mi:ss[TZR]
+  raDB2Timestamp,           // yyyy-mm-dd-hh24.mi.ss.ffffff
+  raMarkerInMiddle,         // yyyy/mm/dd AM hh:mi:ss
+  raDayMonthYearAmPm,       // dd/mm/yyyy hh:mi:ss AM
+  raMonthDayYear2Time,      // mm/dd/yy hh:mi[:ss] [AM]
+  raDayMonYear2Blank,       // dd mon yy
+  raDayMonYear2Dash,        // dd-mon-yy
+  raDayMonYear,             // dd mon yyyy
+  raDayMonYearTime,         // dd mon yyyy hh24:mi:ss:fff
+  raWeekdayDayMonYear,      // dy, dd mon yyyy
   raWeekdayDayMonYearTime,  // dy, dd mon yyyy hh24:mi:ss TZR
   raWeekdayMonDayYearGmt,   // dy mon dd yyyy hh24:mi:ss GMTTZR
-  raWebLog,             // dd/mon/yyyy:hh24:mi:ss TZR
-  raUtcSuffix,          // yyyy-mm-dd hh24:mi:ss UTC
-  raUnixDate,           // dy mon dd hh24:mi:ss TZR yyyy
+  raWebLog,                 // dd/mon/yyyy:hh24:mi:ss TZR
+  raUtcSuffix,              // yyyy-mm-dd hh24:mi:ss UTC
+  raUnixDate,               // dy mon dd hh24:mi:ss TZR yyyy
 };
 
 struct TRearrangeRow {
@@ -224,8 +224,8 @@ void TMsSqlDateFormatParser::Rearrange() {
       ReplaceFirstN(v, '_', ':', 2);
       break;
     case raCompact:
-      v = Copy(v, 1, 4) + "-" + Copy(v, 5, 2) + "-" + Copy(v, 7, 2) + " " + Copy(v, 9, 2) + ":" + Copy(v, 11, 2) +
-          ":" + Copy(v, 13, 2);
+      v = Copy(v, 1, 4) + "-" + Copy(v, 5, 2) + "-" + Copy(v, 7, 2) + " " + Copy(v, 9, 2) + ":" + Copy(v, 11, 2) + ":" +
+          Copy(v, 13, 2);
       break;
     case raYearMonth:
       v = Copy(v, 1, 4) + "-" + Copy(v, 5, 2) + "-01";

@@ -25,8 +25,8 @@ pcre2_match_data* ThreadMatchData() {
 TRegexPattern::TRegexPattern(const std::string& pattern) : Pattern_(pattern) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error,
-                                   &offset, nullptr);
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error, &offset, nullptr);
   if (!code) {
     PCRE2_UCHAR buf[256];
     pcre2_get_error_message(error, buf, sizeof buf);
@@ -50,8 +50,8 @@ bool TRegexPattern::Search(std::string_view text, std::size_t& begin, std::size_
   pcre2_match_data* md = ThreadMatchData();
   // An empty view may carry a null pointer, which PCRE2 refuses.
   const char* subject = text.data() ? text.data() : "";
-  int rc = pcre2_match(static_cast<pcre2_code*>(Code_), reinterpret_cast<PCRE2_SPTR>(subject), text.size(), 0,
-                       0, md, nullptr);
+  int rc = pcre2_match(static_cast<pcre2_code*>(Code_), reinterpret_cast<PCRE2_SPTR>(subject), text.size(), 0, 0, md,
+                       nullptr);
   if (rc < 0) return false;  // no match, or a match-time limit: treated alike
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
   begin = ov[0];

@@ -1,0 +1,18 @@
+#include "engine/parsing/ParsingClassInit.h"
+
+#include "base/RttiUtil.h"
+#include "engine/parsing/DB2DateFormatParser.h"
+#include "engine/parsing/IsoTextDateFormatParser.h"
+#include "engine/parsing/MsSqlDateFormatParser.h"
+
+namespace velmora {
+
+void RegisterParsingClasses() {
+  TRttiUtil::RegisterClass<TDateFormatParser>();
+  TRttiUtil::RegisterClass<TDB2DateFormatParser>();
+  TRttiUtil::RegisterClass<TMsSqlDateFormatParser>();
+  TRttiUtil::RegisterClass<TSqliteDateFormatParser>();
+  TRttiUtil::RegisterClass<TPostgresDateFormatParser>();
+}
+
+}  // namespace velmora
