@@ -1,0 +1,87 @@
+#include "batch/RunScript.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/Exception.h"
+#include "batch/ShellText.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+
+std::string RunScriptText(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "exec " + ShellQuote(program);
+  for (const auto& a : args) line += " " + ShellQuote(a);
+  return "#!/bin/sh\n" + line + "\n";
+}
+
+std::string CurrentProgramPath() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw Exception("Cannot find the program's own path (/proc/self/exe): " + ec.message());
+  return p.string();
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& content, unsigned mode) {
+  auto fail = [&](int err) { return Exception("Cannot write \"" + path + "\": " + std::strerror(err)); };
+  fs::path target(path);
+  if (target.filename().empty()) throw fail(EISDIR);
+  fs::path folder = target.parent_path();
+  std::string tmp =
+      ((folder.empty() ? fs::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) throw fail(errno);
+  auto abandon = [&](int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(err);
+  };
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) throw abandon(errno);
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t w = ::write(fd, content.data() + done, content.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      throw abandon(errno);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::fsync(fd) != 0) throw abandon(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw fail(err);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw fail(err);
+  }
+}
+
+std::string ReplaceFinalExtension(const std::string& path, const std::string& ext) {
+  std::size_t slash = path.rfind('/');
+  std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  // A point that starts the name (".profile") marks a hidden file, not an extension.
+  if (dot == std::string::npos || dot <= nameStart) return path + "." + ext;
+  return path.substr(0, dot) + "." + ext;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  fs::path ca = fs::weakly_canonical(fs::absolute(a), ec);
+  if (ec) ca = fs::absolute(a).lexically_normal();
+  fs::path cb = fs::weakly_canonical(fs::absolute(b), ec);
+  if (ec) cb = fs::absolute(b).lexically_normal();
+  return ca == cb;
+}
+
+}  // namespace velmora

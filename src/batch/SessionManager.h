@@ -1,0 +1,37 @@
+#pragma once
+//! The application's session manager: asks whether a changed session should
+//! be saved and saves sessions ("Save As"). Created with the application
+//! object and living as long; main thread only.
+
+#include <string>
+
+namespace velmora {
+
+class TBatchUI;
+class TBatchFileCreator;
+class TSessionToSave;
+
+class TSessionManager {
+ public:
+  //! ui and creator are not owned and must outlive the manager; creator may
+  //! be null (no run-script dialog after a save).
+  TSessionManager(TBatchUI& ui, TBatchFileCreator* creator);
+
+  //! False for an empty or unchanged session; else asks "Save changed session
+  //! now?" + line break + the session's display name; true for Yes.
+  bool AskSaveChanged(TSessionToSave& session);
+  //! The save dialog, the save and, when asked for, the run-script dialog.
+  //! Returns whether the session file exists afterwards. Save errors propagate.
+  bool SaveAs(TSessionToSave& session);
+
+  //! Where names typed without a folder go (the "Velmora" folder under it);
+  //! empty (default) for the user's documents folder. For tests.
+  void SetDocumentsFolder(std::string folder) { Documents_ = std::move(folder); }
+
+ private:
+  TBatchUI& Ui_;
+  TBatchFileCreator* Creator_;
+  std::string Documents_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+#pragma once
+//! Saving a session from the wizard: the session-file name check of the
+//! "Save Session" dialog, the dialog's model, and TSessionSaver, which runs
+//! the dialog, saves and hands over to the run-script dialog.
+//!
+//! Main thread only.
+
+#include <string>
+
+namespace velmora {
+
+class TBatchUI;
+class TBatchFileCreator;
+
+//! What saving needs of a session (the session layer's session provides it).
+class TSessionToSave {
+ public:
+  virtual ~TSessionToSave() = default;
+  //! True when there is nothing worth saving.
+  virtual bool IsEmpty() const = 0;
+  //! True when it has no file, or differs from what its file holds.
+  virtual bool IsChanged() = 0;
+  //! The file it was saved to or loaded from; empty for a new session.
+  virtual std::string FileName() const = 0;
+  //! "From : ...\r\nTo : ..."
+  virtual std::string GetDescription() const = 0;
+  //! FileName when set, else GetDescription.
+  virtual std::string GetDisplayName() const = 0;
+  //! E.g. "Import From Table Session(*.uld)|*.uld" and "uld".
+  virtual std::string FileFilter() const = 0;
+  virtual std::string DefaultExt() const = 0;
+  //! Saves (with a ".bak" copy of an existing file). Throws Exception.
+  virtual void SaveToFile(const std::string& fileName) = 0;
+};
+
+//! Checks and completes a session file name as typed: trimmed; empty ->
+//! "Please choose/enter Sessoin file."; a name without folder gets "_" for
+//! every blank and goes into the "Velmora" folder under documentsFolder
+//! (created when missing); a name without extension gets "." + defaultExt.
+//! name receives the completed name. An existing file is accepted; else the
+//! file is created (holding one empty line) to prove it can be written, and a
+//! failure gives "Can not create Session file \"<name>\": <reason>, please
+//! select another file.". Returns false with error set on refusal.
+bool CheckSessionFileName(std::string& name, const std::string& defaultExt, const std::string& documentsFolder,
+                          std::string& error);
+
+//! The state and buttons of the "Save Session" dialog.
+class TSessionSaveDialogModel {
+ public:
+  //! ui: shows the refusals (not owned). documentsFolder: empty for the
+  //! user's documents folder.
+  explicit TSessionSaveDialogModel(TBatchUI& ui, std::string documentsFolder = {});
+
+  std::string FileName;          //!< the file edit
+  std::string Filter;            //!< e.g. "Import From Query Session(*.ulq)|*.ulq"
+  std::string DefaultExt;        //!< e.g. "ulq"
+  std::string DescriptionLabel;  //!< "Save Session (" + description on one line + ")"
+  bool Confirmed = false;        //!< a save was confirmed
+  bool BatchWanted = false;      //!< "Save && Make Batch File" was pressed
+
+  //! "OK": checks the name (writing the completed name back into FileName);
+  //! true (close) when it is acceptable, else shows the message, false.
+  bool Ok();
+  //! As Ok, and also requests a run script.
+  bool SaveAndMakeBatch();
+
+ private:
+  TBatchUI& Ui_;
+  std::string Documents_;
+};
+
+//! One save of one session: the dialog, the save, and optionally the
+//! run-script dialog.
+class TSessionSaver {
+ public:
+  //! None owned; creator may be null (no run-script dialog then).
+  TSessionSaver(TSessionToSave& session, TBatchUI& ui, TBatchFileCreator* creator, std::string documentsFolder = {});
+  //! Runs the dialog; saves on confirmation (errors of the save propagate);
+  //! when a run script was requested and the file exists, runs the
+  //! run-script dialog for it. Returns whether the session file exists.
+  bool Execute();
+  bool BatchWanted() const { return BatchWanted_; }
+
+ private:
+  TSessionToSave& Session_;
+  TBatchUI& Ui_;
+  TBatchFileCreator* Creator_;
+  std::string Documents_;
+  bool BatchWanted_ = false;
+};
+
+}  // namespace velmora
