@@ -1,0 +1,56 @@
+#include "dbaccess/kinds/DB2MsSqlHelperCommon.h"
+
+#include "base/Exception.h"
+#include "base/TextUtils.h"
+
+namespace velmora {
+
+namespace {
+
+std::string Unquoted(const std::string& name, char open, char close) {
+  std::string n = Trim(name);
+  if (n.size() >= 2 && n.front() == open && n.back() == close) {
+    return ReplaceAll(n.substr(1, n.size() - 2), std::string(2, close), std::string(1, close));
+  }
+  return n;
+}
+
+}  // namespace
+
+std::size_t FindUpsertKey(const std::string& target, const std::vector<std::string>& values,
+                          const std::vector<std::string>& columns, const std::string& keyColumn, char open,
+                          char close) {
+  const std::string context = "Upsert into " + target + ": ";
+  if (columns.empty()) throw Exception(context + "no columns");
+  if (values.size() != columns.size()) {
+    throw Exception(context + std::to_string(values.size()) + " values for " + std::to_string(columns.size()) +
+                    " columns");
+  }
+  const std::string key = Unquoted(keyColumn, open, close);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (Unquoted(columns[i], open, close) == key) return i;
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (SameText(Unquoted(columns[i], open, close), key)) return i;
+  }
+  throw Exception(context + "the key column \"" + keyColumn + "\" is not among the columns");
+}
+
+bool EndsInLineComment(const std::string& text, const TSqlDialect& dialect) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = SkipQuotedOrComment(text, pos, dialect);
+    if (next == pos) {
+      ++pos;
+      continue;
+    }
+    if (next >= text.size() && text.compare(pos, 2, "--") == 0) {
+      // Closed only when the comment's own line break is the last character.
+      return text.back() != '\n' && text.back() != '\r';
+    }
+    pos = next;
+  }
+  return false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+//! Statement-text pieces that the DB2 and SQL Server helpers share. Pure
+//! functions; any thread.
+
+#include <string>
+#include <vector>
+
+#include "dbaccess/SqlLexer.h"
+
+namespace velmora {
+
+//! The position in columns of the upsert key: the column whose name (without
+//! the kind's enclosing quotes) equals keyColumn exactly, else the first that
+//! equals it without regard to ASCII case. Throws Exception
+//! "Upsert into <target>: " + "<n> values for <m> columns" /
+//! "no columns" / "the key column \"<key>\" is not among the columns".
+std::size_t FindUpsertKey(const std::string& target, const std::vector<std::string>& values,
+                          const std::vector<std::string>& columns, const std::string& keyColumn, char open, char close);
+
+//! True when the text ends inside a "--" comment (text appended after it on
+//! the same line would be commented out).
+bool EndsInLineComment(const std::string& text, const TSqlDialect& dialect);
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "base/Exception.h"
+#include "dbaccess/kinds/MsSqlDBHelper.h"
+
+namespace velmora {
+namespace {
+
+struct TextCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; }
+
+class MsSqlQuoteName : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(MsSqlQuoteName, Quotes) { EXPECT_EQ(TMsSqlDBHelper().QuoteName(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MsSqlQuoteName,
+                         ::testing::Values(TextCase{"plain", "Orders", "[Orders]"},
+                                           TextCase{"already_bracketed", "[Order]", "[Order]"},
+                                           TextCase{"inner_close_doubled", "a]b", "[a]]b]"},
+                                           TextCase{"open_bracket_inside", "a[b", "[a[b]"},
+                                           TextCase{"double_quotes_are_plain", "\"x\"", "[\"x\"]"}),
+                         CaseName);
+
+TEST(MsSqlDBHelper, UpsertLeavesKeyOutOfTheUpdate) {
+  TMsSqlDBHelper h;
+  std::string sql = h.GetUpsertSQL("dbo", "T", {":p_id_0", ":p_name_0"}, {"id", "name"}, "ID");
+  EXPECT_EQ(sql,
+            "if not exists (select 1 from [dbo].[T] where [id]=:p_id_0)\r\n"
+            "\tinsert into [dbo].[T] ([id],[name]) values (:p_id_0,:p_name_0)\r\n"
+            "else\r\n"
+            "\tupdate [dbo].[T] set [name]=:p_name_0 where [id]=:p_id_0");
+}
+
+TEST(MsSqlDBHelper, UpsertOfKeyOnlyTableHasNoUpdate) {
+  std::string sql = TMsSqlDBHelper().GetUpsertSQL("", "[T]", {"5"}, {"[Id]"}, "id");
+  EXPECT_EQ(sql, "if not exists (select 1 from [T] where [Id]=5)\r\n\tinsert into [T] ([Id]) values (5)");
+}
+
+TEST(MsSqlDBHelper, UpsertWithoutKeyColumnFails) {
+  try {
+    TMsSqlDBHelper().GetUpsertSQL("dbo", "T", {"1"}, {"a"}, "b");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Upsert into [dbo].[T]: the key column \"b\" is not among the columns");
+  }
+}
+
+class MsSqlLimitRows : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(MsSqlLimitRows, PutsTopAfterSelect) {
+  EXPECT_EQ(TMsSqlDBHelper().LimitRows(GetParam().input, 10), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MsSqlLimitRows,
+    ::testing::Values(TextCase{"lower_case", "select * from t", "select top 10 * from t"},
+                      TextCase{"upper_case", "SELECT * FROM t", "select top 10 * FROM t"},
+                      TextCase{"distinct", "SELECT DISTINCT a FROM t", "select DISTINCT top 10 a FROM t"},
+                      TextCase{"leading_comment", "-- rows\nSelect a from t", "-- rows\nselect top 10 a from t"},
+                      TextCase{"cte_limits_outer_select", "with c as (select 1 x) select x from c",
+                               "with c as (select 1 x) select top 10 x from c"},
+                      TextCase{"word_inside_name_or_literal", "select [select], 'select' from selection",
+                               "select top 10 [select], 'select' from selection"},
+                      TextCase{"already_top", "select top 5 * from t", "select top 5 * from t"},
+                      TextCase{"no_select", "exec sp_who", "exec sp_who"},
+                      TextCase{"bracketed_union", "(select a from t) union (select b from u)",
+                               "(select a from t) union (select b from u)"}),
+    CaseName);
+
+TEST(MsSqlDBHelper, FixedTexts) {
+  TMsSqlDBHelper h;
+  EXPECT_EQ(h.GetTestSQL(), "select getdate()");
+  EXPECT_FALSE(h.NeedsStringToDateFunction());
+  EXPECT_EQ(h.GetStringToDateFunction(ftDate), "");
+  EXPECT_EQ(h.GetParamExpr("p_A_0", "datetime2"), "convert(datetime2,:p_A_0)");
+  EXPECT_EQ(h.GetLobParamExpr("p_B_0", "varbinary(max)"), "convert(varbinary(max),:p_B_0)");
+  EXPECT_EQ(h.GetParamExpr("p_C_0", ""), ":p_C_0");
+  EXPECT_EQ(h.GetBlobTypeNames(), "IMAGE, VARBINARY(MAX)");
+  EXPECT_EQ(h.GetClobTypeNames(), "[N]TEXT, [N]VARCHAR(MAX)");
+  EXPECT_EQ(h.GetSavepointSQL("sp1"), "SAVE TRANSACTION sp1");
+  EXPECT_EQ(h.GetRollbackToSavepointSQL("sp1"), "ROLLBACK TRANSACTION sp1");
+  EXPECT_EQ(h.GetReleaseSavepointSQL("sp1"), "");
+}
+
+}  // namespace
+}  // namespace velmora
