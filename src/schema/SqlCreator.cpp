@@ -1,0 +1,407 @@
+#include "schema/SqlCreator.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/DBUtils.h"
+#include "schema/SchemaText.h"
+#include "schema/TableStruct.h"
+
+namespace velmora {
+
+using namespace schema;
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool ContainsName(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool ContainsNameNoCase(const std::vector<std::string>& names, const std::string& name) {
+  for (const auto& n : names)
+    if (SameText(n, name)) return true;
+  return false;
+}
+
+// Replaces each occurrence of pattern that starts outside string literals,
+// quoted identifiers and comments. A pattern that is a bare marker (":name")
+// only matches as a whole marker: not after ":" or a name character, not
+// followed by a name character.
+std::string FillSlots(const std::string& sql, const std::string& pattern, const std::string& replacement) {
+  bool marker = pattern.size() > 1 && pattern[0] == ':' && IsNameChar(pattern.back());
+  std::string out;
+  out.reserve(sql.size());
+  std::size_t i = 0, n = sql.size();
+  while (i < n) {
+    char c = sql[i];
+    if (c == '\'' || c == '"') {
+      std::size_t j = i + 1;
+      while (j < n) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      std::size_t end = j < n ? j + 1 : n;
+      out.append(sql, i, end - i);
+      i = end;
+      continue;
+    }
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      std::size_t end = sql.find('\n', i);
+      end = end == std::string::npos ? n : end;
+      out.append(sql, i, end - i);
+      i = end;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      std::size_t end = sql.find("*/", i + 2);
+      end = end == std::string::npos ? n : end + 2;
+      out.append(sql, i, end - i);
+      i = end;
+      continue;
+    }
+    if (sql.compare(i, pattern.size(), pattern) == 0) {
+      bool whole = true;
+      if (marker) {
+        if (i > 0 && (sql[i - 1] == ':' || IsNameChar(sql[i - 1]))) whole = false;
+        std::size_t after = i + pattern.size();
+        if (after < n && IsNameChar(sql[after])) whole = false;
+      }
+      if (whole) {
+        out += replacement;
+        i += pattern.size();
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+std::string Quoted(const TDBHelper& helper, const std::string& text) { return "'" + helper.EscapeText(text) + "'"; }
+
+std::string CleanValue(std::string v) {
+  v = ReplaceAll(v, "'&", "&");
+  v = ReplaceAll(v, "\r", " ");
+  return ReplaceAll(v, "\n", " ");
+}
+
+}  // namespace
+
+TSqlCreator::TSqlCreator() : NumberParser_(CreateNumberParser()) {}
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TDBTableStruct& tableStruct) {
+  Struct_ = &tableStruct;
+  Helper_ = TDBObjectFactory::CreateHelper(tableStruct.DBType);
+}
+
+TDBTableStruct& TSqlCreator::TableStruct() const {
+  if (!Struct_) throw Exception("TSqlCreator: no table structure");
+  return *Struct_;
+}
+
+TDBHelper& TSqlCreator::Helper() const {
+  if (!Helper_) throw Exception("TSqlCreator: no table structure");
+  return *Helper_;
+}
+
+const std::vector<std::string>& TSqlCreator::FieldNames() const { return TableStruct().FieldNames; }
+
+void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
+  TableStruct().ReadSourceSampleForToFile(rows);
+  DateFields_.clear();
+  for (const auto& [name, format] : TableStruct().DateFormats.Items()) DateFields_.push_back(name);
+}
+
+void TSqlCreator::SetFieldTypes(const std::map<std::string, TFieldType>& types) {
+  NumericFields_.clear();
+  for (const auto& [name, type] : types)
+    if (IsNumberType(type)) NumericFields_.push_back(name);
+}
+
+void TSqlCreator::Prepare() {
+  TDBTableStruct& s = TableStruct();
+  s.DateFormatParser().Reset();
+
+  // Parameter names are compared without case: the query object looks its
+  // parameters up that way, so "p_a_0" and "p_A_0" would be one parameter.
+  ParamNames_.clear();
+  for (const auto& field : s.FieldNames) {
+    std::string name = MakeParamName(field);
+    while (ContainsNameNoCase(ParamNames_, name)) name = MakeUniqueName(name, 30, 4);
+    ParamNames_.push_back(name);
+  }
+
+  DateFields_.clear();
+  NumberFields_.clear();
+  LobFields_.clear();
+  HasBinaryLob_ = false;
+  if (s.FieldTypes.empty()) {
+    for (const auto& [name, format] : s.DateFormats.Items()) DateFields_.push_back(name);
+    NumberFields_ = NumericFields_.empty() ? s.NumberFields : NumericFields_;
+  } else {
+    for (const auto& field : s.FieldNames) {
+      TFieldType t = s.FieldType(field);
+      if (IsDateTimeType(t)) DateFields_.push_back(field);
+      if (IsNumberType(t)) NumberFields_.push_back(field);
+      if (IsLobType(t)) LobFields_.push_back(field);
+      if (IsBlobType(t)) HasBinaryLob_ = true;
+    }
+  }
+  NumberFormats_.assign(s.FieldNames.size(), std::string());
+
+  ValueExprs_.clear();
+  for (std::size_t i = 0; i < s.FieldNames.size(); ++i) {
+    const std::string& field = s.FieldNames[i];
+    if (IsDateField(field) && !IsLobField(field))
+      ValueExprs_.push_back(DateExpr(i));
+    else
+      ValueExprs_.push_back(PlainExpr(i));
+  }
+}
+
+std::string TSqlCreator::PlainExpr(std::size_t index) const {
+  const std::string& p = ParamNames_.at(index);
+  const std::string& field = TableStruct().FieldNames.at(index);
+  std::string dbType = TableStruct().FieldDBTypes.Value(field);
+  if (!UseValueExpressions_ || dbType.empty()) return ":" + p;
+  return IsLobField(field) ? Helper().GetLobParamExpr(p, dbType) : Helper().GetParamExpr(p, dbType);
+}
+
+std::string TSqlCreator::DateExpr(std::size_t index) const {
+  if (!UseValueExpressions_ || !Helper().NeedsStringToDateFunction()) return PlainExpr(index);
+  TDBTableStruct& s = TableStruct();
+  const std::string& field = s.FieldNames.at(index);
+  const std::string& p = ParamNames_.at(index);
+  TFieldType type = s.FieldTypes.empty() ? ftDateTime : s.FieldType(field);
+  std::string source = s.DateFormats.Value(field);
+  if (source.empty() || LowerCase(source) == TTableStruct::kAutoDetect) return PlainExpr(index);
+  std::string format = s.DateFormatParser().ConvertFormat(source, type);
+  if (format.empty() || LowerCase(format) == TTableStruct::kAutoDetect) return PlainExpr(index);
+  std::size_t at = format.find("ParamName");
+  if (at != std::string::npos) return format.replace(at, 9, ":" + p);
+  return Helper().GetStringToDateFunction(type) + "(:" + p + "," + Quoted(Helper(), format) + ")";
+}
+
+std::string TSqlCreator::QualifiedName() const {
+  return Helper().QualifyName(TableStruct().Schema, TableStruct().TableName);
+}
+
+std::string TSqlCreator::InsertText(const std::vector<std::string>& values) const {
+  std::vector<std::string> quoted;
+  for (const auto& f : TableStruct().FieldNames) quoted.push_back(Helper().QuoteName(f));
+  return "insert into " + QualifiedName() + " (" + Join(quoted, ",") + ") " + kCrLf + "  values (" + Join(values, ",") +
+         ") ";
+}
+
+std::string TSqlCreator::GetWriteSQL() {
+  Prepare();
+  std::string mode = LowerCase(TableStruct().WriteMode);
+  if (mode == "update") return GetUpdateSQL();
+  if (mode == "upsert") return GetUpsertSQL();
+  return GetInsertSQL();
+}
+
+std::string TSqlCreator::GetPlainInsertSQL() {
+  Prepare();
+  std::vector<std::string> markers;
+  for (const auto& p : ParamNames_) markers.push_back(":" + p);
+  return InsertText(markers);
+}
+
+std::string TSqlCreator::GetInsertSQL() const { return InsertText(ValueExprs_); }
+
+std::vector<std::string> TSqlCreator::CheckKey(const std::string& mode) const {
+  const TDBTableStruct& s = TableStruct();
+  std::vector<std::string> keys = s.KeyFields();
+  std::string what = "The " + mode + " of " + QualifiedName();
+  if (keys.empty()) throw Exception(what + " needs a key field, and none is set.");
+  for (const auto& k : keys)
+    if (!ContainsNameNoCase(s.FieldNames, k))
+      throw Exception(what + " needs its key field \"" + k + "\" among the written fields (" + Join(s.FieldNames, ",") +
+                      ").");
+  return keys;
+}
+
+std::string TSqlCreator::GetUpdateSQL() const {
+  std::vector<std::string> keys = CheckKey("update");
+  const TDBTableStruct& s = TableStruct();
+  std::vector<std::string> sets, where;
+  for (std::size_t i = 0; i < s.FieldNames.size(); ++i) {
+    std::string item = Helper().QuoteName(s.FieldNames[i]) + "=" + ValueExprs_.at(i);
+    (ContainsNameNoCase(keys, s.FieldNames[i]) ? where : sets).push_back(item);
+  }
+  if (sets.empty())
+    throw Exception("The update of " + QualifiedName() + " has no field to set besides its key field (" + s.KeyField +
+                    ").");
+  return "update " + QualifiedName() + " set " + Join(sets, ",") + kCrLf + "where " + Join(where, " and ") + " ";
+}
+
+std::string TSqlCreator::GetUpsertSQL() const {
+  std::vector<std::string> keys = CheckKey("upsert");
+  if (keys.size() > 1)
+    throw Exception("The upsert of " + QualifiedName() + " needs a single key field; \"" + TableStruct().KeyField +
+                    "\" names " + std::to_string(keys.size()) + ".");
+  const TDBTableStruct& s = TableStruct();
+  std::string key = keys.front();
+  for (const auto& f : s.FieldNames)
+    if (SameText(f, key)) key = f;  // the helper matches the column as written
+  return Helper().GetUpsertSQL(s.Schema, s.TableName, ValueExprs_, s.FieldNames, key);
+}
+
+std::string TSqlCreator::GetTruncateSQL() const { return "truncate table " + QualifiedName(); }
+std::string TSqlCreator::GetDeleteSQL() const { return "delete from " + QualifiedName(); }
+
+bool TSqlCreator::IsNullValue(const std::string& field, const std::string& value) const {
+  const TNameValueList& nulls = TableStruct().NullValues;
+  if (!nulls.Contains(field)) return false;
+  return UpperCase(value) == UpperCase(nulls.Value(field));
+}
+
+bool TSqlCreator::IsNullDate(const std::string& text) {
+  static const char* const exact[] = {"",
+                                      "-",
+                                      "--",
+                                      "null",
+                                      "1899-12-31",
+                                      "1899-12-31 00:00:00",
+                                      "1900-01-01",
+                                      "1900-01-01 00:00:00",
+                                      "0000-00-00 00:00:00.0",
+                                      "00-00-0000",
+                                      "0/0/0 0:0:0.0"};
+  for (const char* e : exact)
+    if (text == e) return true;
+  return SameText(text, "N/A");
+}
+
+bool TSqlCreator::IsDateField(const std::string& field) const { return ContainsName(DateFields_, field); }
+bool TSqlCreator::IsNumberField(const std::string& field) const { return ContainsName(NumberFields_, field); }
+bool TSqlCreator::IsLobField(const std::string& field) const { return ContainsName(LobFields_, field); }
+
+bool TSqlCreator::HasDBTypeValue(const std::string& text) const {
+  for (const auto& [name, type] : TableStruct().FieldDBTypes.Items())
+    if (type == text) return true;
+  return false;
+}
+
+TFieldType TSqlCreator::FieldType(std::size_t index) const {
+  return TableStruct().FieldType(TableStruct().FieldNames.at(index));
+}
+
+std::string TSqlCreator::ParseNumber(std::size_t index, const std::string& text) {
+  const std::string& field = TableStruct().FieldNames.at(index);
+  if (NumberFormats_.size() <= index) NumberFormats_.resize(TableStruct().FieldNames.size());
+  std::string& format = NumberFormats_[index];
+  auto detect = [&] {
+    format = NumberParser_->DetectFormat(text);
+    if (!format.empty()) TLog::Logger().Debug("In TSqlCreator.ParseNumber, " + field + " => " + format);
+  };
+  if (format.empty()) detect();
+  try {
+    if (!format.empty()) return NumberParser_->ConvertNumber(text, format);
+  } catch (const std::exception&) {
+    // A notation learnt from an earlier value may not fit this one.
+    detect();
+    try {
+      if (!format.empty()) return NumberParser_->ConvertNumber(text, format);
+    } catch (const std::exception&) {
+    }
+  }
+  throw EInputError("Field " + field + ": \"" + text + "\" is not a number");
+}
+
+std::string TSqlCreator::FormatDateValue(const std::string& field, const std::string& text) {
+  TDBTableStruct& s = TableStruct();
+  std::string format = s.DateFormats.Value(field);
+  if (format.empty() || LowerCase(format) == TTableStruct::kAutoDetect) {
+    format = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
+    if (UpperCase(format) == TDateFormatParserIntf::kCannotDetect)
+      throw EInputError("Field " + field + ": \"" + text + "\" is not a date of a known format");
+    s.DateFormats.SetValue(field, format);
+  }
+  try {
+    return s.DateFormatParser().ConvertDateText(text, format);
+  } catch (const std::exception& e) {
+    throw EInputError("Field " + field + ": \"" + text + "\" does not read as " + format + "\r\n" + e.what());
+  }
+}
+
+std::string TSqlCreator::Literal(std::size_t index, const std::string& value, bool& wholeExpr) {
+  const std::string& field = TableStruct().FieldNames.at(index);
+  wholeExpr = false;
+  std::string v = IsNullValue(field, value) ? std::string("null") : value;
+  TFieldType type = FieldType(index);
+
+  if (IsDateField(field)) {
+    v = CleanValue(v);
+    std::string r = LowerCase(Trim(v));
+    if (IsNullDate(r)) {
+      wholeExpr = true;
+      return "null";
+    }
+    return Quoted(Helper(), FormatDateValue(field, Trim(v)));
+  }
+  if (type == ftBoolean) {
+    if (value.empty()) return "null";
+    std::string r = LowerCase(Trim(value));
+    bool b;
+    if (r == "true" || r == "t" || r == "yes" || r == "y" || r == "on")
+      b = true;
+    else if (r == "false" || r == "f" || r == "no" || r == "n" || r == "off")
+      b = false;
+    else {
+      std::string number;
+      try {
+        number = ParseNumber(index, r);
+      } catch (const EInputError&) {
+        throw EInputError("Field " + field + ": \"" + value + "\" is not a boolean");
+      }
+      b = std::stod(number) != 0;
+    }
+    if (KindWord(TableStruct().DBType) == "Postgres") return b ? "'True'" : "'False'";
+    return b ? "1" : "0";
+  }
+  if (IsNumberField(field)) {
+    v = CleanValue(v);
+    std::string r = LowerCase(Trim(v));
+    if (Contains(r, "(")) {
+      v = Between(v + ")", "(", ")");
+      r = LowerCase(Trim(v));
+    }
+    if (r == "null" || r == "n/a" || r == "na" || r == "nan" || r == "-" || r == "--" || r.empty()) return "null";
+    std::string n = ParseNumber(index, Trim(v));
+    return IsStrictNumber(n) ? n : Quoted(Helper(), n);
+  }
+  if (v == "null") return "null";
+  return Quoted(Helper(), ReplaceAll(v, "'&", "&"));
+}
+
+std::string TSqlCreator::InlineValue(const std::string& sql, std::size_t index, const std::string& value) {
+  if (index >= ParamNames_.size())
+    throw Exception("TSqlCreator.InlineValue: field index " + std::to_string(index) + " out of range");
+  bool wholeExpr = false;
+  std::string literal = Literal(index, value, wholeExpr);
+  std::string marker = ":" + ParamNames_[index];
+  std::string slot = marker;
+  if (wholeExpr && index < ValueExprs_.size() && ValueExprs_[index] != marker) slot = ValueExprs_[index];
+  return FillSlots(sql, slot, literal);
+}
+
+}  // namespace velmora
