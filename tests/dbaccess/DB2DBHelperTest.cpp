@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
+#include "dbaccess/DBDictionary.h"
+#include "dbaccess/DBLogonOption.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/kinds/DB2DBClassInit.h"
 #include "dbaccess/kinds/DB2DBHelper.h"
 
 namespace velmora {
@@ -107,6 +111,16 @@ TEST(DB2DBHelper, Version6) {
   EXPECT_FALSE(IsDB2Version6("11.05.0800"));
   EXPECT_FALSE(IsDB2Version6("10050000"));
   EXPECT_FALSE(IsDB2Version6(""));  // unknown is not version 6
+}
+
+TEST(TDB2DBHelper, FamilyIsFoundByKindAndProviderName) {
+  RegisterDB2DBClasses();
+  for (const std::string name : {"DB2", "DB2"}) {
+    EXPECT_NE(dynamic_cast<TDB2DBHelper*>(TDBObjectFactory::CreateHelper(name).get()), nullptr) << name;
+    EXPECT_EQ(TDBObjectFactory::CreateLogonOption(name)->GetDBType(), "DB2") << name;
+  }
+  EXPECT_EQ(TRttiUtil::CreateObjectByName<TDBDictionary>("UDB2DBDictionary.TDB2DBDictionary")->ClassName(),
+            "TDB2DBDictionary");
 }
 
 }  // namespace

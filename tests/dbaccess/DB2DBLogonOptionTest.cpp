@@ -14,6 +14,29 @@
 namespace velmora {
 namespace {
 
+// Points the settings store at a scratch file and restores the previous
+// setting afterwards (other tests of the process may rely on it).
+class ScopedSettingsFile {
+ public:
+  explicit ScopedSettingsFile(const std::string& file) {
+    const char* old = std::getenv("VELMORA_SETTINGS_FILE");
+    if (old != nullptr) Old_ = old;
+    Had_ = old != nullptr;
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+  }
+  ~ScopedSettingsFile() {
+    if (Had_) {
+      setenv("VELMORA_SETTINGS_FILE", Old_.c_str(), 1);
+    } else {
+      unsetenv("VELMORA_SETTINGS_FILE");
+    }
+  }
+
+ private:
+  std::string Old_;
+  bool Had_ = false;
+};
+
 // Runs the text through /bin/sh as printf arguments, one line per word, and
 // returns the words as the program's command line would receive them.
 std::vector<std::string> ThroughShell(const std::string& args) {
@@ -115,7 +138,7 @@ TEST(DB2DBLogonOption, IniRoundTripDefaultsAndFileMode) {
 
 TEST(DB2DBLogonOption, RegistryRoundTripAndOldServerValue) {
   test::ScopedTempDir dir;
-  setenv("VELMORA_SETTINGS_FILE", dir.File("settings.ini").c_str(), 1);
+  ScopedSettingsFile settings(dir.File("settings.ini"));
   TDB2DBLogonOption o;
   o.Username = "joe";
   o.Password = "pw";
@@ -135,7 +158,6 @@ TEST(DB2DBLogonOption, RegistryRoundTripAndOldServerValue) {
   test::WriteFile(dir.File("settings.ini"), "[" + key + "]\nServer=LEGACY\nUsername=u\n");
   back.LoadFromRegistry("old");
   EXPECT_EQ(back.Database, "LEGACY");
-  unsetenv("VELMORA_SETTINGS_FILE");
 }
 
 TEST(DB2DBLogonOption, ValidateMessagesInOrder) {

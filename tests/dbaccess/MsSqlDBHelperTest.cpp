@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
+#include "dbaccess/DBDictionary.h"
+#include "dbaccess/DBLogonOption.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/kinds/MsSqlDBClassInit.h"
 #include "dbaccess/kinds/MsSqlDBHelper.h"
 
 namespace velmora {
@@ -85,6 +89,16 @@ TEST(MsSqlDBHelper, FixedTexts) {
   EXPECT_EQ(h.GetSavepointSQL("sp1"), "SAVE TRANSACTION sp1");
   EXPECT_EQ(h.GetRollbackToSavepointSQL("sp1"), "ROLLBACK TRANSACTION sp1");
   EXPECT_EQ(h.GetReleaseSavepointSQL("sp1"), "");
+}
+
+TEST(TMsSqlDBHelper, FamilyIsFoundByKindAndProviderName) {
+  RegisterMsSqlDBClasses();
+  for (const std::string name : {"MsSql", "SQL Server"}) {
+    EXPECT_NE(dynamic_cast<TMsSqlDBHelper*>(TDBObjectFactory::CreateHelper(name).get()), nullptr) << name;
+    EXPECT_EQ(TDBObjectFactory::CreateLogonOption(name)->GetDBType(), "SQL Server") << name;
+  }
+  EXPECT_EQ(TRttiUtil::CreateObjectByName<TDBDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary")->ClassName(),
+            "TMsSqlDBDictionary");
 }
 
 }  // namespace

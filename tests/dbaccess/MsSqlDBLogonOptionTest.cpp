@@ -17,6 +17,29 @@
 namespace velmora {
 namespace {
 
+// Points the settings store at a scratch file and restores the previous
+// setting afterwards (other tests of the process may rely on it).
+class ScopedSettingsFile {
+ public:
+  explicit ScopedSettingsFile(const std::string& file) {
+    const char* old = std::getenv("VELMORA_SETTINGS_FILE");
+    if (old != nullptr) Old_ = old;
+    Had_ = old != nullptr;
+    setenv("VELMORA_SETTINGS_FILE", file.c_str(), 1);
+  }
+  ~ScopedSettingsFile() {
+    if (Had_) {
+      setenv("VELMORA_SETTINGS_FILE", Old_.c_str(), 1);
+    } else {
+      unsetenv("VELMORA_SETTINGS_FILE");
+    }
+  }
+
+ private:
+  std::string Old_;
+  bool Had_ = false;
+};
+
 TMsSqlDBLogonOption SqlLogon() {
   TMsSqlDBLogonOption o;
   o.Server = "sql.example";
@@ -69,7 +92,7 @@ TEST(MsSqlDBLogonOption, AuthNames) {
 
 TEST(MsSqlDBLogonOption, WindowsLogonIsRememberedWithoutCredentials) {
   test::ScopedTempDir dir;
-  setenv("VELMORA_SETTINGS_FILE", dir.File("settings.ini").c_str(), 1);
+  ScopedSettingsFile settings(dir.File("settings.ini"));
   TMsSqlDBLogonOption o = SqlLogon();
   o.SavePassword = true;
   o.Authentication = "Windows Authentication";
@@ -90,7 +113,6 @@ TEST(MsSqlDBLogonOption, WindowsLogonIsRememberedWithoutCredentials) {
   EXPECT_EQ(back.Username, "sa");
   EXPECT_EQ(back.Password, "pw");
   EXPECT_EQ(back.GetListRegistryKey(), "Software\\Quillbay\\SqlServerList");
-  unsetenv("VELMORA_SETTINGS_FILE");
 }
 
 TEST(MsSqlDBLogonOption, IniDefaultPortAndValidate) {
