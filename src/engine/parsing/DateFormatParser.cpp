@@ -159,7 +159,7 @@ std::string TDateFormatParser::DetectGenericFormat(std::string_view value) { ret
 std::vector<std::string> TDateFormatParser::ExtraLayouts() const { return {}; }
 
 std::string TDateFormatParser::DetectFormat(std::string_view value) {
-  for (auto& [name, info] : InfoByGeneric_) info->AmPmRemembered = info->MonthRemembered = false;
+  Reset();
   return DetectGenericFormat(value);
 }
 
@@ -259,7 +259,7 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForSetting(std::str
   return *info;
 }
 
-std::string TDateFormatParser::ConvertDateText(std::string_view value, std::string_view setting) {
+std::string TDateFormatParser::NormalizeDateText(std::string_view value, std::string_view setting) {
   CurrentValue_.assign(value);
   if (value.empty()) return CurrentValue_;
   if (SameText(setting, kDetectPerRecord)) {
@@ -438,6 +438,16 @@ TDateTimeValue TDateFormatParser::ParseDate(std::string_view value, std::string_
     throw EInputError("Invalid date value '" + std::string(value) + "' for format '" + std::string(setting) +
                       "': " + why);
   return *v;
+}
+
+std::string TDateFormatParser::ConvertDateText(const std::string& text, const std::string& format) {
+  return ParseDate(text, format).StandardText();
+}
+
+std::string TDateFormatParser::ConvertFormat(const std::string&, TFieldType) { return {}; }
+
+void TDateFormatParser::Reset() {
+  for (auto& [name, info] : InfoByGeneric_) info->AmPmRemembered = info->MonthRemembered = false;
 }
 
 }  // namespace velmora

@@ -1,11 +1,12 @@
 #pragma once
 //! Date and time texts on their way to a target column: layout detection per
-//! value and per sample column, the per-kind rewriting of a value into a text
-//! the target reads (ConvertDateText), and the exact reading of a value into
-//! its fields (ParseDate) for writers that bind typed values.
+//! value and per sample column, the exact reading of a value into its fields
+//! (ParseDate) and into the standard text writers bind (ConvertDateText), and
+//! the per-kind rewriting of a value into a text its server reads
+//! (NormalizeDateText).
 //!
-//! One parser serves one table and one thread at a time: ConvertDateText
-//! keeps the value and format being converted, and per-run caches. The
+//! One parser serves one table and one thread at a time: it keeps the value
+//! and format being converted, and per-run caches. The
 //! compiled layout table behind it is shared by the whole process.
 //!
 //! Kind-specific parsers are created by name through TRttiUtil
@@ -26,13 +27,11 @@
 #include "engine/parsing/DateLocaleTranslator.h"
 #include "engine/parsing/DateTimeValue.h"
 #include "engine/parsing/FormatLocale.h"
+#include "schema/DateFormatParserIntf.h"
 
 namespace velmora {
 
-//! A sample: rows in order, each row the texts of its columns.
-using TSampleRows = std::vector<std::vector<std::string>>;
-
-class TDateFormatParser : public TObject {
+class TDateFormatParser : public TDateFormatParserIntf {
  public:
   static constexpr const char* kAutoDetect = "Auto Detect";
   static constexpr const char* kDetectPerRecord = "detect per record";
@@ -68,7 +67,7 @@ class TDateFormatParser : public TObject {
   //! The kind format proposed for column i of a sample: the last value that
   //! is neither empty nor "N/A" decides; DefaultFormat when it fits no layout,
   //! the sample is empty or the first row has no column i.
-  std::string DetectColumnFormat(const TSampleRows& sample, std::size_t column);
+  std::string DetectColumnFormat(const TSampleRows& sample, std::size_t column) override;
   //! The generic layout of the last non-empty value of column i, or "CANNOT DETECT".
   std::string DetectColumnFormatRaw(const TSampleRows& sample, std::size_t column);
   //! A format containing "ISODATE" (any case) becomes
@@ -88,13 +87,28 @@ class TDateFormatParser : public TObject {
   //! The generic format of a setting: its KindFormats entry (any case), else the setting.
   std::string GenericFormatOf(std::string_view setting) const;
 
-  //! Rewrites the value for the target, per the column's format setting (a
-  //! kind or generic format, or "detect per record"). Never rejects a value:
-  //! text that fits no layout passes with only the normalisation that applies,
-  //! and the server decides. An empty value is returned unchanged.
+  //! Rewrites the value as a text this kind's server reads, per the column's
+  //! format setting (a kind or generic format, or "detect per record"):
+  //! rearranged, month names and AM/PM made English, offsets and weekdays
+  //! dropped as the kind needs. Never rejects a value: text that fits no
+  //! layout passes with only the normalisation that applies, and the server
+  //! decides. An empty value is returned unchanged. For statements that carry
+  //! the text itself (SQL scripts, DB2's TIMESTAMP_FORMAT with GetSqlFormat).
   //! Throws Exception "'<number>' is not a valid date and time" for a
   //! spreadsheet serial number outside 0001-01-01 .. 9999-12-31.
-  std::string ConvertDateText(std::string_view value, std::string_view setting);
+  std::string NormalizeDateText(std::string_view value, std::string_view setting);
+
+  //! The value read exactly (ParseDate) and written as the standard text
+  //! writers bind: "yyyy-mm-dd hh:nn:ss.ffffff" (more fraction digits when
+  //! the source had them, up to nine), "yyyy-mm-dd" for a date alone,
+  //! "hh:nn:ss.ffffff" for a time alone, then " +hh:mm" when it had an offset.
+  //! Throws EInputError as ParseDate does.
+  std::string ConvertDateText(const std::string& text, const std::string& format) override;
+  //! The format a statement needs to convert ConvertDateText's text: none
+  //! (""), since that text is the standard form every kind reads.
+  std::string ConvertFormat(const std::string& format, TFieldType fieldType) override;
+  //! Forgets the per-run translation caches.
+  void Reset() override;
 
   //! Reads the value exactly under the setting (a kind or generic format,
   //! "Auto Detect" / "detect per record", a spreadsheet or epoch format). A
@@ -107,7 +121,7 @@ class TDateFormatParser : public TObject {
   //! "Invalid date value '<value>' for format '<setting>': <reason>".
   TDateTimeValue ParseDate(std::string_view value, std::string_view setting);
 
-  //! The generic format and value of the conversion in progress.
+  //! The generic format and value of the NormalizeDateText in progress.
   const std::string& CurrentFormat() const { return CurrentFormat_; }
   const std::string& CurrentValue() const { return CurrentValue_; }
 

@@ -114,7 +114,7 @@ TDateNames::TDateNames(const TFormatLocale& locale) {
 
 TDateLayout::TDateLayout(std::string_view f) {
   std::size_t i = 0;
-  auto push = [this](TTokenKind k) { Tokens_.push_back(TToken{k}); };
+  auto push = [this](TTokenKind k) { Tokens_.push_back(TToken{k, 0, {}}); };
   while (i < f.size()) {
     char c = f[i];
     if (StartsCI(f, i, "yyyy")) {
@@ -163,7 +163,7 @@ TDateLayout::TDateLayout(std::string_view f) {
     } else if (c == '.') {
       push(tkAnyPunct), ++i;
     } else {
-      Tokens_.push_back(TToken{tkLiteral, c});
+      Tokens_.push_back(TToken{tkLiteral, c, {}});
       ++i;
     }
   }

@@ -142,6 +142,20 @@ std::string TDateTimeValue::TimestampText(int fractionDigits) const {
   return s;
 }
 
+std::string TDateTimeValue::StandardText() const {
+  const int digits = FractionDigits > 6 ? (FractionDigits > 9 ? 9 : FractionDigits) : 6;
+  std::string s;
+  if (HasDate && HasTime) {
+    return TimestampText(digits);
+  } else if (HasDate) {
+    s = DateText();
+  } else {
+    s = TimeText(digits);
+  }
+  if (HasOffset) s += " " + OffsetText();
+  return s;
+}
+
 std::string TDateTimeValue::IsoText() const {
   std::string s;
   if (HasDate) s = DateText();

@@ -37,6 +37,11 @@ struct TDateTimeValue {
   //! the value has an offset. A value without a date gets 1900-01-01 and one
   //! without a time gets midnight, as SQL Server does.
   std::string TimestampText(int fractionDigits = 6) const;
+  //! The standard text writers bind: TimestampText with six fraction digits
+  //! (or the source's seven to nine) for a date and time, "yyyy-mm-dd" for a
+  //! date alone, "hh:nn:ss.ffffff" for a time alone; " +hh:mm" after it when
+  //! the value has an offset.
+  std::string StandardText() const;
   //! The shortest exact ISO form: "yyyy-mm-dd", "hh:nn:ss[.f…]" or
   //! "yyyy-mm-dd hh:nn:ss[.f…]" with the source's own fraction digits, then
   //! the offset without a blank ("+05:30"). SQLite and PostgreSQL read it.

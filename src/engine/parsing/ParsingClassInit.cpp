@@ -4,6 +4,7 @@
 #include "engine/parsing/DB2DateFormatParser.h"
 #include "engine/parsing/IsoTextDateFormatParser.h"
 #include "engine/parsing/MsSqlDateFormatParser.h"
+#include "engine/parsing/NumberParser.h"
 
 namespace velmora {
 
@@ -13,6 +14,7 @@ void RegisterParsingClasses() {
   TRttiUtil::RegisterClass<TMsSqlDateFormatParser>();
   TRttiUtil::RegisterClass<TSqliteDateFormatParser>();
   TRttiUtil::RegisterClass<TPostgresDateFormatParser>();
+  TRttiUtil::RegisterClass<TNumberParser>();
 }
 
 }  // namespace velmora
