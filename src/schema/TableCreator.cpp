@@ -13,6 +13,7 @@
 #include "dbaccess/SqlExecutor.h"
 #include "dbaccess/TableInfo.h"
 #include "schema/DBImportSettings.h"
+#include "schema/DefaultFunctions.h"
 #include "schema/SchemaText.h"
 
 namespace velmora {
@@ -73,9 +74,15 @@ bool TTableCreator::IsNumericType(const std::string& columnType) const {
 std::string TTableCreator::DefaultLiteral(const std::string& columnType, const std::string& value) const {
   std::string v = Trim(value);
   if (SameText(v, "null")) return "NULL";
+  std::string word = TypeWord(columnType);
+  // A time function takes the column's own kind of value: now() on a date
+  // column is the current date.
+  if (DefaultFunctionOf(v) != TDefaultFunction::None) {
+    if (word == "date") return MapDefaultFunction("CURRENT_DATE");
+    if (word == "time") return MapDefaultFunction("CURRENT_TIME");
+  }
   std::string function = MapDefaultFunction(v);
   if (!function.empty()) return function;
-  std::string word = TypeWord(columnType);
   std::string lower = LowerCase(v);
   bool isTrue = lower == "true" || lower == "t" || lower == "yes" || lower == "y";
   bool isFalse = lower == "false" || lower == "f" || lower == "no" || lower == "n";
@@ -204,8 +211,9 @@ void TTableCreator::BuildIndexSQLs() {
     name = ReplaceAll(name, " ", "");
     name = CutName(name, limit);
     name = ReplaceAll(name, ".", "_");
-    if (name.size() > 3 && HasNoCase(used, name)) {
-      std::string stem = name.substr(0, name.size() - 3);
+    if (HasNoCase(used, name)) {
+      // A short name keeps all of itself: a clash must never stay a clash.
+      std::string stem = name.size() > 3 ? name.substr(0, name.size() - 3) : name;
       for (int n = 1; HasNoCase(used, name); ++n) {
         std::string suffix = "_" + std::to_string(n);
         name = CutName(stem, limit - static_cast<int>(suffix.size())) + suffix;
