@@ -29,6 +29,7 @@ void TDBConnection::Connect() {
   std::string cs = BuildConnectionString();
   InTransaction_ = false;
   Handle_.SetLoginTimeout(LoginTimeout_);
+  Handle_.SetNarrowApi(!Helper().DriverHasWideApi());
   try {
     Handle_.Connect(cs);
   } catch (...) {

@@ -58,6 +58,10 @@ class TDBHelper : public TObject {
   //! on the values (SQLite: a varchar(10) column holds any length); results
   //! are then read row by row in chunks instead of into sized buffers.
   virtual bool ColumnSizesAreLimits() const { return true; }
+  //! False when the kind's ODBC driver has no wide (UTF-16) entry points and
+  //! takes UTF-8 text through the narrow ones (the SQLite3 driver): the
+  //! connection then runs in narrow mode (odbc::Connection::SetNarrowApi).
+  virtual bool DriverHasWideApi() const { return true; }
 
   // Non-virtual (final).
   //! QuoteName(Trim(name)), preceded by QuoteName(Trim(schema)) + "." when

@@ -79,7 +79,7 @@ std::string ExpandDatePlaceholders(const std::string& text) {
   std::tm tm{};
   localtime_r(&now, &tm);
   auto two = [](int v) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "%02d", v);
     return std::string(b);
   };
@@ -147,6 +147,24 @@ void AppendOdbcAttribute(std::string& connectionString, std::string_view key, st
   connectionString.append(key);
   connectionString += '=';
   connectionString += OdbcValue(value);
+  connectionString += ';';
+}
+
+std::string OdbcPlainValue(const std::string& setting, std::string_view value) {
+  const char* bad = value.find(';') != std::string_view::npos    ? "\";\""
+                    : value.find('\0') != std::string_view::npos ? "a NUL character"
+                    : (!value.empty() && value.front() == '{')   ? "a leading \"{\""
+                                                                 : nullptr;
+  if (bad)
+    throw EInputError(setting + " \"" + std::string(value) + "\" cannot be passed to the ODBC driver: it contains " +
+                      bad);
+  return std::string(value);
+}
+
+void AppendOdbcPlainAttribute(std::string& connectionString, std::string_view key, std::string_view value) {
+  connectionString.append(key);
+  connectionString += '=';
+  connectionString += OdbcPlainValue(std::string(key), value);
   connectionString += ';';
 }
 

@@ -46,11 +46,20 @@ void ReconnectAfterScript(TDBConnection& connection);
 
 //! An ODBC connection-string value in braces: "{" + value + "}" with every
 //! "}" doubled, so that ";", "=", "{" or blanks in a value (a password) can
-//! never end the value or add an attribute. Throws EInputError "A connection
-//! setting contains a NUL character" for a value holding "\0".
+//! never end the value or add an attribute. Only for attributes whose driver
+//! removes the braces (the driver name; psqlodbc's PWD and pqopt). Throws
+//! EInputError "A connection setting contains a NUL character" for "\0".
 std::string OdbcValue(std::string_view value);
-//! Appends "key=" + OdbcValue(value) + ";" to a connection string.
+//! A value passed as it stands, for attributes whose driver keeps braces as
+//! part of the value (SQLite's Database, psqlodbc's Server, UID, Database).
+//! Throws EInputError "<setting> \"<value>\" cannot be passed to the ODBC
+//! driver: it contains \";\"" (likewise for a leading "{" or NUL) rather
+//! than let the value end early and add attributes of its own.
+std::string OdbcPlainValue(const std::string& setting, std::string_view value);
+//! Appends "key=" + OdbcValue(value) + ";".
 void AppendOdbcAttribute(std::string& connectionString, std::string_view key, std::string_view value);
+//! Appends "key=" + OdbcPlainValue(key, value) + ";".
+void AppendOdbcPlainAttribute(std::string& connectionString, std::string_view key, std::string_view value);
 
 //! The ODBC driver of a kind: TAppConfig's (config.ini, section "ODBC"),
 //! defaultName when that has none.

@@ -99,19 +99,21 @@ void TPostgresDBLogonOption::ApplyToConnection(TDBConnection& connection) {
   connection.SetConnectionStringBuilder([driver](const TDBConnection& c) {
     std::string cs;
     AppendOdbcAttribute(cs, "Driver", driver);
-    AppendOdbcAttribute(cs, "Server", c.Server);
-    AppendOdbcAttribute(cs, "Port", std::to_string(c.Port));
-    AppendOdbcAttribute(cs, "Database", c.Database);
-    AppendOdbcAttribute(cs, "UID", c.Username);
+    // psqlodbc removes braces from PWD and pqopt only: the password (which may
+    // hold ";") is braced, the other values must not hold ";".
+    AppendOdbcPlainAttribute(cs, "Server", c.Server);
+    AppendOdbcPlainAttribute(cs, "Port", std::to_string(c.Port));
+    AppendOdbcPlainAttribute(cs, "Database", c.Database);
+    AppendOdbcPlainAttribute(cs, "UID", c.Username);
     AppendOdbcAttribute(cs, "PWD", c.Password);
     // libpq's own connect timeout: an unreachable host fails in seconds.
     AppendOdbcAttribute(cs, "pqopt", "connect_timeout=" + std::to_string(c.LoginTimeout() > 0 ? c.LoginTimeout() : 15));
     // Unbounded varchar and text: report a size above the bound-buffer limit,
     // so they are read whole in chunks instead of being cut at 255 / 8190.
-    AppendOdbcAttribute(cs, "MaxVarcharSize", "65535");
-    AppendOdbcAttribute(cs, "MaxLongVarcharSize", "65535");
-    AppendOdbcAttribute(cs, "CommLog", "0");
-    AppendOdbcAttribute(cs, "Debug", "0");
+    AppendOdbcPlainAttribute(cs, "MaxVarcharSize", "65535");
+    AppendOdbcPlainAttribute(cs, "MaxLongVarcharSize", "65535");
+    AppendOdbcPlainAttribute(cs, "CommLog", "0");
+    AppendOdbcPlainAttribute(cs, "Debug", "0");
     return cs;
   });
 }

@@ -17,6 +17,11 @@ class TSqliteDBHelper : public TDBHelper {
   std::string LimitRows(const std::string& sql, int count) const override;
   std::string GetClobTypeNames() const override { return "TEXT"; }
   TSqlDialect GetSqlDialect() const override;
+  //! False: a SQLite column holds values of any length whatever its declared size.
+  bool ColumnSizesAreLimits() const override { return false; }
+  //! False: Debian's SQLite3 driver exports only the narrow functions, and
+  //! takes and gives UTF-8 there.
+  bool DriverHasWideApi() const override { return false; }
 };
 
 }  // namespace velmora

@@ -67,10 +67,11 @@ void TSqliteDBLogonOption::ApplyToConnection(TDBConnection& connection) {
       throw EInputError("SQLite database file \"" + c.Database + "\" does not exist");
     std::string cs;
     AppendOdbcAttribute(cs, "Driver", driver);
-    AppendOdbcAttribute(cs, "Database", c.Database);
-    AppendOdbcAttribute(cs, "NoCreat", "1");
-    AppendOdbcAttribute(cs, "Timeout", std::to_string(c.LoginTimeout() * 1000));
-    AppendOdbcAttribute(cs, "FKSupport", "1");
+    // The SQLite driver keeps braces as part of the path: passed plain.
+    AppendOdbcPlainAttribute(cs, "Database", c.Database);
+    AppendOdbcPlainAttribute(cs, "NoCreat", "1");
+    AppendOdbcPlainAttribute(cs, "Timeout", std::to_string(c.LoginTimeout() * 1000));
+    AppendOdbcPlainAttribute(cs, "FKSupport", "1");
     return cs;
   });
 }

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dbaccess/odbc/OdbcError.h"
@@ -59,7 +60,7 @@ void Connection::Connect(const std::string& connectionString) {
   // The completed connection string is secret; wipe both copies.
   std::fill(in.begin(), in.end(), SQLWCHAR(0));
   std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
-  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, "SQLDriverConnect");
+  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLDriverConnect");
   Connected_ = true;
   AutoCommit_ = true;
 }
@@ -89,29 +90,39 @@ void Connection::SetAutoCommit(bool on) {
   SQLRETURN rc = SQLSetConnectAttrW(
       Handle_, SQL_ATTR_AUTOCOMMIT,
       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
-  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)");
+  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)");
   AutoCommit_ = on;
 }
 
 void Connection::Commit() {
-  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Handle_, SQL_COMMIT), SQL_HANDLE_DBC, Handle_, "SQLEndTran(SQL_COMMIT)");
+  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Handle_, SQL_COMMIT), SQL_HANDLE_DBC, Handle_, NarrowApi_,
+            "SQLEndTran(SQL_COMMIT)");
 }
 
 void Connection::Rollback() {
-  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Handle_, SQL_ROLLBACK), SQL_HANDLE_DBC, Handle_, "SQLEndTran(SQL_ROLLBACK)");
+  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Handle_, SQL_ROLLBACK), SQL_HANDLE_DBC, Handle_, NarrowApi_,
+            "SQLEndTran(SQL_ROLLBACK)");
 }
 
 std::string Connection::InfoText(SQLUSMALLINT infoType) const {
+  if (NarrowApi_) {
+    std::vector<SQLCHAR> buf(1024);
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetInfo(Handle_, infoType, buf.data(), static_cast<SQLSMALLINT>(buf.size()), &len);
+    CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLGetInfo");
+    return std::string(reinterpret_cast<char*>(buf.data()),
+                       std::min<std::size_t>(static_cast<std::size_t>(len < 0 ? 0 : len), buf.size() - 1));
+  }
   std::vector<SQLWCHAR> buf(512);
   SQLSMALLINT len = 0;
   SQLRETURN rc =
       SQLGetInfoW(Handle_, infoType, buf.data(), static_cast<SQLSMALLINT>(buf.size() * sizeof(SQLWCHAR)), &len);
-  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, "SQLGetInfo");
+  CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLGetInfo");
   std::size_t units = static_cast<std::size_t>(len) / sizeof(SQLWCHAR);
   if (units >= buf.size()) {
     buf.resize(units + 1);
     rc = SQLGetInfoW(Handle_, infoType, buf.data(), static_cast<SQLSMALLINT>(buf.size() * sizeof(SQLWCHAR)), &len);
-    CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, "SQLGetInfo");
+    CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLGetInfo");
     units = std::min(static_cast<std::size_t>(len) / sizeof(SQLWCHAR), buf.size() - 1);
   }
   return FromWide(buf.data(), units);
@@ -123,6 +134,15 @@ std::string Connection::DriverName() const { return InfoText(SQL_DRIVER_NAME); }
 std::string Connection::SearchPatternEscape() const { return InfoText(SQL_SEARCH_PATTERN_ESCAPE); }
 
 std::string Connection::CurrentCatalog() const {
+  if (NarrowApi_) {
+    std::vector<SQLCHAR> buf(2048);
+    SQLINTEGER len = 0;
+    if (!OdbcOk(SQLGetConnectAttr(Handle_, SQL_ATTR_CURRENT_CATALOG, buf.data(), static_cast<SQLINTEGER>(buf.size()),
+                                  &len)))
+      return {};
+    return std::string(reinterpret_cast<char*>(buf.data()),
+                       std::min<std::size_t>(static_cast<std::size_t>(len < 0 ? 0 : len), buf.size() - 1));
+  }
   std::vector<SQLWCHAR> buf(1024);
   SQLINTEGER len = 0;
   SQLRETURN rc = SQLGetConnectAttrW(Handle_, SQL_ATTR_CURRENT_CATALOG, buf.data(),

@@ -32,7 +32,16 @@ class Connection {
   void SetLoginTimeout(int seconds) { LoginTimeout_ = seconds; }
   int LoginTimeout() const { return LoginTimeout_; }
 
-  //! SQLDriverConnectW without prompting. Throws OdbcError with the driver's
+  //! Narrow mode, for drivers without wide entry points whose narrow text is
+  //! UTF-8 (Debian's SQLite3 driver): unixODBC would otherwise convert our
+  //! UTF-16 to the process's single-byte charset, mangling every character
+  //! outside it. Statement texts, names, catalog arguments and diagnostics
+  //! then go through the narrow functions as UTF-8; data buffers stay
+  //! SQL_C_WCHAR. Set before Connect.
+  void SetNarrowApi(bool on) { NarrowApi_ = on; }
+  bool NarrowApi() const { return NarrowApi_; }
+
+  //! SQLDriverConnect(W) without prompting. Throws OdbcError with the driver's
   //! reason. Connecting a connected handle disconnects it first.
   void Connect(const std::string& connectionString);
   //! Rolls back an open transaction, then disconnects. Never throws.
@@ -65,6 +74,7 @@ class Connection {
   int LoginTimeout_ = 15;
   bool Connected_ = false;
   bool AutoCommit_ = true;
+  bool NarrowApi_ = false;
 };
 
 }  // namespace velmora::odbc

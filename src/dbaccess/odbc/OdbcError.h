@@ -49,14 +49,18 @@ class OdbcError : public velmora::Exception {
   int NativeCode_ = 0;
 };
 
-//! Reads every diagnostic record of a handle (SQLGetDiagRecW, decoded to UTF-8).
-std::vector<DiagRecord> ReadDiagRecords(SQLSMALLINT handleType, SQLHANDLE handle);
+//! Reads every diagnostic record of a handle, decoded to UTF-8: through
+//! SQLGetDiagRecW, or SQLGetDiagRec (UTF-8 as the driver wrote it) for a
+//! connection in narrow mode (see Connection::SetNarrowApi).
+std::vector<DiagRecord> ReadDiagRecords(SQLSMALLINT handleType, SQLHANDLE handle, bool narrow = false);
 
 //! The one checking point: returns normally for SQL_SUCCESS,
 //! SQL_SUCCESS_WITH_INFO, SQL_NO_DATA and SQL_NEED_DATA; for any other code
 //! throws OdbcError with the handle's diagnostic records. What names the
 //! call for the case that the driver gives no record ("SQLExecute failed").
 void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+//! The same for a handle of a connection in narrow mode when narrow is true.
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, bool narrow, const char* what);
 
 //! True for SQL_SUCCESS and SQL_SUCCESS_WITH_INFO.
 inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }

@@ -62,10 +62,16 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 void Statement::Prepare(const std::string& sql) {
   CloseCursor();
   ResetResult();
-  WString text = ToWide(sql);
   Prepared_ = false;
-  CheckOdbc(SQLPrepareW(Handle_, text.data(), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT, Handle_,
-            "SQLPrepare");
+  SQLRETURN rc;
+  if (Narrow()) {
+    std::string text = sql;
+    rc = SQLPrepare(Handle_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  } else {
+    WString text = ToWide(sql);
+    rc = SQLPrepareW(Handle_, text.data(), SQL_NTS);
+  }
+  CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLPrepare");
   Prepared_ = true;
 }
 
@@ -83,7 +89,7 @@ bool Statement::MoreResults() {
   ResetResult();
   SQLRETURN rc = SQLMoreResults(Handle_);
   if (rc == SQL_NO_DATA) return false;
-  CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLMoreResults");
+  CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLMoreResults");
   DescribeResult();
   SQLLEN n = -1;
   if (Columns_.empty() && OdbcOk(SQLRowCount(Handle_, &n))) RowCount_ = n;
@@ -98,7 +104,7 @@ void Statement::CloseCursor() noexcept {
 void Statement::SetQueryTimeout(int seconds) {
   CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_QUERY_TIMEOUT,
                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds < 0 ? 0 : seconds)), 0),
-            SQL_HANDLE_STMT, Handle_, "SQLSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT)");
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT)");
 }
 
 // ---- parameters -------------------------------------------------------------
@@ -188,9 +194,9 @@ void Statement::ExecuteOnce(const std::string* directSql, std::size_t firstRow, 
   if (!Params_.empty()) {
     CheckOdbc(
         SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0),
-        SQL_HANDLE_STMT, Handle_, "SQLSetStmtAttr(SQL_ATTR_PARAM_BIND_TYPE)");
+        SQL_HANDLE_STMT, Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_PARAM_BIND_TYPE)");
     CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), SQL_HANDLE_STMT,
-              Handle_, "SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE)");
+              Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE)");
     SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAM_STATUS_PTR, ParamStatus_.data() + firstRow, 0);
     SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
   }
@@ -232,21 +238,26 @@ void Statement::ExecuteOnce(const std::string* directSql, std::size_t firstRow, 
       rc = SQLBindParameter(Handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize,
                             p.Digits, p.Buffer.data(), static_cast<SQLLEN>(width), p.Ind.data());
     }
-    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLBindParameter");
+    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLBindParameter");
   }
   SQLRETURN rc;
   if (directSql) {
-    WString text = ToWide(*directSql);
-    rc = SQLExecDirectW(Handle_, text.data(), static_cast<SQLINTEGER>(text.size()));
-    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLExecDirect");
+    if (Narrow()) {
+      std::string text = *directSql;
+      rc = SQLExecDirect(Handle_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    } else {
+      WString text = ToWide(*directSql);
+      rc = SQLExecDirectW(Handle_, text.data(), SQL_NTS);
+    }
+    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLExecDirect");
   } else {
     rc = SQLExecute(Handle_);
-    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLExecute");
+    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLExecute");
   }
   while (rc == SQL_NEED_DATA) {
     SQLPOINTER token = nullptr;
     rc = SQLParamData(Handle_, &token);
-    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLParamData");
+    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLParamData");
     if (rc != SQL_NEED_DATA) break;
     std::size_t index = reinterpret_cast<std::size_t>(token) - 1;
     if (index >= Params_.size()) throw OdbcError("The driver asked for an unknown parameter", {});
@@ -256,17 +267,32 @@ void Statement::ExecuteOnce(const std::string* directSql, std::size_t firstRow, 
     for (std::size_t off = 0; off < v.Data.size(); off += chunk) {
       std::size_t n = std::min(chunk, v.Data.size() - off);
       CheckOdbc(SQLPutData(Handle_, const_cast<char*>(v.Data.data()) + off, static_cast<SQLLEN>(n)), SQL_HANDLE_STMT,
-                Handle_, "SQLPutData");
+                Handle_, Narrow(), "SQLPutData");
     }
     if (v.Data.empty())
-      CheckOdbc(SQLPutData(Handle_, const_cast<char*>(""), 0), SQL_HANDLE_STMT, Handle_, "SQLPutData");
+      CheckOdbc(SQLPutData(Handle_, const_cast<char*>(""), 0), SQL_HANDLE_STMT, Handle_, Narrow(), "SQLPutData");
   }
-  if (!Params_.empty() && rows == 1 && ParamStatus_[firstRow] == SQL_PARAM_UNUSED)
-    ParamStatus_[firstRow] = SQL_PARAM_SUCCESS;
+  // A driver that leaves the whole status array untouched (the SQLite driver)
+  // ran every set: the execution as a whole succeeded.
+  if (!Params_.empty() && std::all_of(ParamStatus_.begin() + firstRow, ParamStatus_.begin() + firstRow + rows,
+                                      [](SQLUSMALLINT st) { return st == SQL_PARAM_UNUSED; }))
+    std::fill(ParamStatus_.begin() + firstRow, ParamStatus_.begin() + firstRow + rows, SQL_PARAM_SUCCESS);
   SQLSMALLINT cols = 0;
   if (OdbcOk(SQLNumResultCols(Handle_, &cols)) && cols > 0) hasResult = true;
   SQLLEN n = -1;
   if (OdbcOk(SQLRowCount(Handle_, &n))) RowCount_ = n;
+  if (rows > 1 && !hasResult && RowCount_ >= 0) {
+    // Drivers that count per parameter set (psqlodbc) report the first set
+    // here and the others through SQLMoreResults: add them up.
+    SQLUINTEGER counts = 0;
+    if (OdbcOk(SQLGetInfo(Connection_->Handle(), SQL_PARAM_ARRAY_ROW_COUNTS, &counts, sizeof counts, nullptr)) &&
+        counts == SQL_PARC_BATCH) {
+      while (OdbcOk(SQLMoreResults(Handle_))) {
+        SQLLEN more = -1;
+        if (OdbcOk(SQLRowCount(Handle_, &more)) && more >= 0) RowCount_ += more;
+      }
+    }
+  }
   if (!Params_.empty()) {
     SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttrW(Handle_, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
@@ -289,16 +315,23 @@ void Statement::DescribeResult() {
   Columns_.clear();
   Buffers_.clear();
   SQLSMALLINT count = 0;
-  CheckOdbc(SQLNumResultCols(Handle_, &count), SQL_HANDLE_STMT, Handle_, "SQLNumResultCols");
+  CheckOdbc(SQLNumResultCols(Handle_, &count), SQL_HANDLE_STMT, Handle_, Narrow(), "SQLNumResultCols");
   for (SQLSMALLINT c = 1; c <= count; ++c) {
-    SQLWCHAR name[512];
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
     SQLULEN size = 0;
-    CheckOdbc(SQLDescribeColW(Handle_, c, name, static_cast<SQLSMALLINT>(sizeof(name) / sizeof(name[0])), &nameLen,
-                              &type, &size, &digits, &nullable),
-              SQL_HANDLE_STMT, Handle_, "SQLDescribeCol");
     ColumnDesc d;
-    d.Name = FromWide(name, std::min<std::size_t>(static_cast<std::size_t>(nameLen), 511));
+    if (Narrow()) {
+      SQLCHAR name[1024];
+      CheckOdbc(SQLDescribeCol(Handle_, c, name, sizeof(name), &nameLen, &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, Handle_, Narrow(), "SQLDescribeCol");
+      d.Name.assign(reinterpret_cast<char*>(name), std::min<std::size_t>(static_cast<std::size_t>(nameLen), 1023));
+    } else {
+      SQLWCHAR name[512];
+      CheckOdbc(SQLDescribeColW(Handle_, c, name, static_cast<SQLSMALLINT>(sizeof(name) / sizeof(name[0])), &nameLen,
+                                &type, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, Handle_, Narrow(), "SQLDescribeCol");
+      d.Name = FromWide(name, std::min<std::size_t>(static_cast<std::size_t>(nameLen), 511));
+    }
     d.SqlType = type;
     d.Size = size;
     d.DecimalDigits = digits;
@@ -320,9 +353,9 @@ void Statement::BindResult() {
   }
   std::size_t rows = LongMode_ ? 1 : RowArraySize_;
   CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
-            SQL_HANDLE_STMT, Handle_, "SQLSetStmtAttr(SQL_ATTR_ROW_BIND_TYPE)");
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_ROW_BIND_TYPE)");
   CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), SQL_HANDLE_STMT,
-            Handle_, "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE)");
+            Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE)");
   RowStatus_.assign(rows, SQL_ROW_SUCCESS);
   SQLSetStmtAttrW(Handle_, SQL_ATTR_ROWS_FETCHED_PTR, &RowsFetched_, 0);
   SQLSetStmtAttrW(Handle_, SQL_ATTR_ROW_STATUS_PTR, RowStatus_.data(), 0);
@@ -343,7 +376,7 @@ void Statement::BindResult() {
     b.Ind.assign(rows, SQL_NULL_DATA);
     CheckOdbc(SQLBindCol(Handle_, static_cast<SQLUSMALLINT>(i + 1), b.Binary ? SQL_C_BINARY : SQL_C_WCHAR,
                          b.Data.data(), static_cast<SQLLEN>(b.Width), b.Ind.data()),
-              SQL_HANDLE_STMT, Handle_, "SQLBindCol");
+              SQL_HANDLE_STMT, Handle_, Narrow(), "SQLBindCol");
   }
   ResultBound_ = true;
 }
@@ -361,7 +394,7 @@ void Statement::ReadLongRow() {
       SQLRETURN rc = SQLGetData(Handle_, static_cast<SQLUSMALLINT>(i + 1), cType, chunk.data(),
                                 static_cast<SQLLEN>(chunk.size()), &ind);
       if (rc == SQL_NO_DATA) break;
-      CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLGetData");
+      CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLGetData");
       if (ind == SQL_NULL_DATA) {
         b.LongNull = true;
         break;
@@ -383,14 +416,14 @@ bool Statement::Fetch() {
     RowsFetched_ = 0;
     return false;
   }
-  CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, "SQLFetch");
+  CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLFetch");
   if (LongMode_) {
     RowsFetched_ = 1;
     ReadLongRow();
   } else {
     for (std::size_t r = 0; r < RowsFetched_; ++r) {
       if (RowStatus_[r] == SQL_ROW_ERROR) {
-        auto records = ReadDiagRecords(SQL_HANDLE_STMT, Handle_);
+        auto records = ReadDiagRecords(SQL_HANDLE_STMT, Handle_, Narrow());
         throw OdbcError("Row " + std::to_string(FetchedTotal_ + r + 1) + " could not be read", std::move(records));
       }
       for (std::size_t i = 0; i < Buffers_.size(); ++i) {
@@ -463,16 +496,21 @@ std::string Statement::EscapePattern(const std::string& name) const {
 }
 
 namespace {
+// A catalog-function argument in both forms.
 struct WArg {
   WString Text;
+  std::string Narrow;
   bool Null = true;
   SQLWCHAR* Ptr() { return Null ? nullptr : Text.data(); }
   SQLSMALLINT Len() const { return Null ? 0 : static_cast<SQLSMALLINT>(Text.size()); }
+  SQLCHAR* NPtr() { return Null ? nullptr : reinterpret_cast<SQLCHAR*>(Narrow.data()); }
+  SQLSMALLINT NLen() const { return Null ? 0 : static_cast<SQLSMALLINT>(Narrow.size()); }
 };
 WArg Arg(const std::string& s, bool nullWhenEmpty) {
   WArg a;
   a.Null = nullWhenEmpty && s.empty();
   a.Text = ToWide(s);
+  a.Narrow = s;
   return a;
 }
 }  // namespace
@@ -483,8 +521,9 @@ void Statement::Tables(const std::string& schema, const std::string& table, cons
   WArg s = Arg(schema.empty() ? std::string() : EscapePattern(schema), true);
   WArg t = Arg(table.empty() ? std::string("%") : EscapePattern(table), false);
   WArg ty = Arg(types, true);
-  CheckOdbc(SQLTablesW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(), ty.Ptr(), ty.Len()), SQL_HANDLE_STMT,
-            Handle_, "SQLTables");
+  CheckOdbc(Narrow() ? SQLTables(Handle_, nullptr, 0, s.NPtr(), s.NLen(), t.NPtr(), t.NLen(), ty.NPtr(), ty.NLen())
+                     : SQLTablesW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(), ty.Ptr(), ty.Len()),
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLTables");
   DescribeResult();
 }
 
@@ -494,8 +533,9 @@ void Statement::ColumnsOf(const std::string& schema, const std::string& table) {
   WArg s = Arg(schema.empty() ? std::string() : EscapePattern(schema), true);
   WArg t = Arg(EscapePattern(table), false);
   WArg c = Arg("%", false);
-  CheckOdbc(SQLColumnsW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(), c.Ptr(), c.Len()), SQL_HANDLE_STMT,
-            Handle_, "SQLColumns");
+  CheckOdbc(Narrow() ? SQLColumns(Handle_, nullptr, 0, s.NPtr(), s.NLen(), t.NPtr(), t.NLen(), c.NPtr(), c.NLen())
+                     : SQLColumnsW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(), c.Ptr(), c.Len()),
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLColumns");
   DescribeResult();
 }
 
@@ -504,9 +544,10 @@ void Statement::Statistics(const std::string& schema, const std::string& table, 
   ResetResult();
   WArg s = Arg(schema, true);
   WArg t = Arg(table, false);
-  CheckOdbc(SQLStatisticsW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(),
-                           uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL, SQL_QUICK),
-            SQL_HANDLE_STMT, Handle_, "SQLStatistics");
+  SQLUSMALLINT which = uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL;
+  CheckOdbc(Narrow() ? SQLStatistics(Handle_, nullptr, 0, s.NPtr(), s.NLen(), t.NPtr(), t.NLen(), which, SQL_QUICK)
+                     : SQLStatisticsW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len(), which, SQL_QUICK),
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLStatistics");
   DescribeResult();
 }
 
@@ -515,8 +556,9 @@ void Statement::PrimaryKeys(const std::string& schema, const std::string& table)
   ResetResult();
   WArg s = Arg(schema, true);
   WArg t = Arg(table, false);
-  CheckOdbc(SQLPrimaryKeysW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len()), SQL_HANDLE_STMT, Handle_,
-            "SQLPrimaryKeys");
+  CheckOdbc(Narrow() ? SQLPrimaryKeys(Handle_, nullptr, 0, s.NPtr(), s.NLen(), t.NPtr(), t.NLen())
+                     : SQLPrimaryKeysW(Handle_, nullptr, 0, s.Ptr(), s.Len(), t.Ptr(), t.Len()),
+            SQL_HANDLE_STMT, Handle_, Narrow(), "SQLPrimaryKeys");
   DescribeResult();
 }
 

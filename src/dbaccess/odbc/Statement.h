@@ -206,6 +206,7 @@ class Statement {
   void ResetResult() noexcept;
   void ReadLongRow();
   std::string EscapePattern(const std::string& name) const;
+  bool Narrow() const { return Connection_->NarrowApi(); }
 };
 
 }  // namespace velmora::odbc

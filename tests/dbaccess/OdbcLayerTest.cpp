@@ -1,0 +1,274 @@
+// The ODBC layer and the query object against real SQLite files and the real
+// PostgreSQL server: one body per behaviour, run on both kinds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DbTestKinds.h"
+#include "base/Exception.h"
+#include "dbaccess/DBConnection.h"
+#include "dbaccess/DBQuery.h"
+#include "dbaccess/odbc/OdbcError.h"
+#include "dbaccess/odbc/Statement.h"
+
+namespace velmora {
+namespace {
+
+using test::DbKind;
+using test::TestDb;
+
+class OdbcLayer : public ::testing::TestWithParam<DbKind> {
+ protected:
+  void SetUp() override {
+    VELMORA_REQUIRE_KIND(GetParam());
+    Db = std::make_unique<TestDb>(GetParam());
+  }
+  bool Pg() const { return GetParam() == DbKind::Postgres; }
+  std::unique_ptr<TestDb> Db;
+};
+
+// Text of every script: accents, CJK, an emoji outside the BMP, and a
+// character whose UTF-16 form needs a surrogate pair next to plain ASCII.
+const std::string kUnicode = "Zoë Ærø – 東京都 😀 x\xF0\x9F\x8E\x89y";
+
+TEST_P(OdbcLayer, UnicodeRoundTripsThroughParametersLiteralsAndNames) {
+  Db->Exec("create table " + Db->Table("uni") + " (id integer, \"Näme 名\" varchar(40), t text)");
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("uni") + " values (:id, :v, :v)");
+  ins.ParamByName("id").SetInteger(1);
+  ins.ParamByName("v").SetText(kUnicode);
+  EXPECT_EQ(ins.Execute(), 1);
+  Db->Exec("insert into " + Db->Table("uni") + " values (2, '" + kUnicode + "', null)");
+
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select id, \"Näme 名\", t from " + Db->Table("uni") + " order by id");
+  q.Open();
+  EXPECT_EQ(q.Fields()[1].Name, "Näme 名");
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.AsString(1), kUnicode);
+  EXPECT_EQ(q.AsString(2), kUnicode);
+  q.Next();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.AsString(1), kUnicode);
+  EXPECT_TRUE(q.IsNull(2));
+  EXPECT_EQ(q.AsString(2), "");
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+}
+
+TEST_P(OdbcLayer, BlockFetchReadsEveryRowAcrossBlocksWithNulls) {
+  Db->Exec("create table " + Db->Table("many") + " (n integer, s varchar(10))");
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("many") + " values (:n, :s)");
+  const int rows = 250;
+  ins.SetArraySize(rows);
+  for (int i = 0; i < rows; ++i) {
+    ins.ParamByName("n").SetInteger(i, i);
+    if (i % 3 == 0)
+      ins.ParamByName("s").SetNull(i);
+    else
+      ins.ParamByName("s").SetText("v" + std::to_string(i), i);
+  }
+  Db->Conn().StartTransaction();  // SQLite syncs the file per statement otherwise
+  EXPECT_EQ(ins.Execute(), rows);
+  Db->Conn().Commit();
+  for (SQLUSMALLINT status : ins.RowStatus()) EXPECT_EQ(status, SQL_PARAM_SUCCESS);
+
+  TDBQuery q(Db->Conn());
+  q.SetFetchRows(7);  // blocks that do not divide the row count
+  q.SetSQL("select n, s from " + Db->Table("many") + " order by n");
+  int seen = 0;
+  for (q.Open(); !q.Eof(); q.Next(), ++seen) {
+    ASSERT_EQ(q.AsInteger(0), seen);
+    if (seen % 3 == 0)
+      EXPECT_TRUE(q.IsNull(1)) << seen;
+    else
+      EXPECT_EQ(q.AsString(1), "v" + std::to_string(seen));
+  }
+  EXPECT_EQ(seen, rows);
+  EXPECT_EQ(q.CountRecords(), rows);
+}
+
+TEST_P(OdbcLayer, LargeTextAndBytesGoInChunksBothWays) {
+  std::string blobType = Pg() ? "bytea" : "blob";
+  Db->Exec("create table " + Db->Table("big") + " (t text, b " + blobType + ")");
+  std::string text;
+  while (text.size() < 300000) text += "Ünïcødé 東京 😀 line " + std::to_string(text.size()) + "\n";
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("big") + " values (:t, :b)");
+  ins.ParamByName("t").DataType = ftWideMemo;
+  ins.ParamByName("t").SetText(text);
+  ins.ParamByName("b").DataType = ftBlob;
+  ins.ParamByName("b").SetBytes(bytes);
+  ins.Execute();
+
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select t, b from " + Db->Table("big"));
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.AsString(0), text);
+  EXPECT_EQ(q.AsString(1), bytes);
+  EXPECT_EQ(q.AsHex(1).substr(0, 8), "00070E15");
+}
+
+TEST_P(OdbcLayer, ValuesLongerThanTheDeclaredOrReportedSizeAreReadWhole) {
+  // SQLite keeps any length in a varchar(5); PostgreSQL's unbounded varchar
+  // has no size at all. Neither may come back cut.
+  std::string type = Pg() ? "varchar" : "varchar(5)";
+  Db->Exec("create table " + Db->Table("sized") + " (v " + type + ")");
+  std::string value(5000, 'x');
+  value += "end";
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("sized") + " values (:v)");
+  ins.ParamByName("v").SetText(value);
+  ins.Execute();
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select v from " + Db->Table("sized"));
+  q.Open();
+  EXPECT_EQ(q.AsString(0), value);
+}
+
+TEST_P(OdbcLayer, NamedMarkerUsedTwiceBindsTwiceAndQuotedColonsStay) {
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select :a || '-' || :a || ' :notaparam' as r, :b as s -- :c in a comment");
+  EXPECT_EQ(q.ParamNames(), (std::vector<std::string>{"a", "b"}));
+  q.ParamByName("A").SetText("x");
+  q.ParamByName("b").SetText("y");
+  q.Open();
+  EXPECT_EQ(q.AsString(0), "x-x :notaparam");
+  EXPECT_EQ(q.AsString(1), "y");
+  EXPECT_THROW(q.ParamByName("c"), Exception);
+}
+
+TEST_P(OdbcLayer, FailedStatementCarriesStateNativeCodeAndDriverText) {
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select * from no_such_table_here");
+  try {
+    q.Open();
+    FAIL() << "no error";
+  } catch (const odbc::OdbcError& e) {
+    EXPECT_EQ(e.SqlState(), Pg() ? "42P01" : "HY000");
+    EXPECT_NE(std::string(e.what()).find("no_such_table_here"), std::string::npos) << e.what();
+    EXPECT_NE(e.DriverMessage().find("no_such_table_here"), std::string::npos);
+    EXPECT_FALSE(e.Records().empty());
+  }
+  // The connection stays usable.
+  q.SetSQL("select 1");
+  q.Open();
+  EXPECT_EQ(q.AsInteger(0), 1);
+}
+
+TEST_P(OdbcLayer, TransactionsCommitRollBackAndKeepSavepoints) {
+  TDBConnection& c = Db->Conn();
+  std::string t = Db->Table("tx");
+  Db->Exec("create table " + t + " (n integer)");
+  auto count = [&] {
+    TDBQuery q(c);
+    q.SetSQL("select count(*) from " + t);
+    q.Open();
+    return q.AsInteger(0);
+  };
+  c.StartTransaction();
+  EXPECT_TRUE(c.InTransaction());
+  EXPECT_THROW(c.StartTransaction(), Exception);
+  Db->Exec("insert into " + t + " values (1)");
+  c.Rollback();
+  EXPECT_EQ(count(), 0);
+
+  c.StartTransaction();
+  Db->Exec("insert into " + t + " values (1)");
+  c.Savepoint("sp1");
+  Db->Exec("insert into " + t + " values (2)");
+  c.RollbackToSavepoint("sp1");
+  c.ReleaseSavepoint("sp1");
+  c.Commit();
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(count(), 1);
+  EXPECT_THROW(c.Savepoint("outside"), Exception);
+}
+
+TEST_P(OdbcLayer, ColumnDescriptionsMapOntoFieldTypes) {
+  std::string blob = Pg() ? "bytea" : "blob";
+  Db->Exec("create table " + Db->Table("typed") + " (i integer, bi bigint, v varchar(20), d decimal(12,3), dt date, " +
+           "b " + blob + ")");
+  Db->Exec("insert into " + Db->Table("typed") +
+           " values (1, 9007199254740993, 'x', 123456789.125, '2024-02-29', null)");
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select i, bi, v, d, dt, b from " + Db->Table("typed"));
+  q.Open();
+  const auto& f = q.Fields();
+  ASSERT_EQ(f.size(), 6u);
+  std::vector<std::string> types;
+  for (const auto& field : f) types.push_back(FieldTypeName(field.DataType));
+  const std::vector<std::string> pgTypes{"ftInteger", "ftLargeint", "ftWideString", "ftFMTBcd", "ftDate", "ftBlob"};
+  // The SQLite driver describes by declared type name: decimal as text, blob as binary.
+  const std::vector<std::string> sqliteTypes{"ftInteger", "ftLargeint", "ftString", "ftString", "ftDate", "ftBytes"};
+  EXPECT_EQ(types, Pg() ? pgTypes : sqliteTypes);
+  EXPECT_EQ(f[2].Size, 20u);
+  // A bigint beyond a double's exact range and the decimal stay exact.
+  EXPECT_EQ(q.AsString(1), "9007199254740993");
+  EXPECT_EQ(q.AsString(3), Pg() ? "123456789.125" : "123456789.125");
+  EXPECT_EQ(q.AsString(4), "2024-02-29");
+  EXPECT_TRUE(q.IsNull(5));
+}
+
+TEST_P(OdbcLayer, ServerVersionNamesTheServer) {
+  std::string v = Db->Conn().ServerVersion();
+  EXPECT_NE(v.find(Pg() ? "PostgreSQL" : "SQLite"), std::string::npos) << v;
+}
+
+TEST_P(OdbcLayer, CountOfABadQueryIsUnknownNotZero) {
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select * from missing_for_count");
+  EXPECT_EQ(q.CountRecords(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OdbcLayer, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);
+
+TEST(OdbcLayerPostgres, DecimalsStayExactText) {
+  VELMORA_REQUIRE_PG();
+  TestDb db(DbKind::Postgres);
+  db.Exec("create table " + db.Table("dec") + " (d numeric(38,10), u numeric)");
+  TDBQuery ins(db.Conn());
+  ins.SetSQL("insert into " + db.Table("dec") + " values (:d, :u)");
+  ins.ParamByName("d").DataType = ftFMTBcd;
+  ins.ParamByName("d").SetText("1234567890123456789012345678.0123456789");
+  ins.ParamByName("u").SetText("-0.000000000000000000000000000001");
+  ins.Execute();
+  TDBQuery q(db.Conn());
+  q.SetSQL("select d, u from " + db.Table("dec"));
+  q.Open();
+  EXPECT_EQ(q.AsString(0), "1234567890123456789012345678.0123456789");
+  EXPECT_EQ(q.AsString(1), "-0.000000000000000000000000000001");
+}
+
+TEST(OdbcLayerPostgres, CastsAreNotParameters) {
+  VELMORA_REQUIRE_PG();
+  TestDb db(DbKind::Postgres);
+  TDBQuery q(db.Conn());
+  q.SetSQL("select :n::int + 1, $$ :x $$");
+  EXPECT_EQ(q.ParamNames(), std::vector<std::string>{"n"});
+  q.ParamByName("n").SetText("41");
+  q.Open();
+  EXPECT_EQ(q.AsString(0), "42");
+  EXPECT_EQ(q.AsString(1), " :x ");
+}
+
+TEST(OdbcLayerPostgres, CatalogPatternsTreatUnderscoreLiterally) {
+  VELMORA_REQUIRE_PG();
+  TestDb db(DbKind::Postgres);
+  db.Exec("create table " + db.Table("a_b") + " (n int)");
+  db.Exec("create table " + db.Table("axb") + " (n int)");
+  odbc::Statement st(db.Conn().Handle());
+  st.Tables(db.Schema(), "a_b", "TABLE");
+  std::vector<std::string> names;
+  while (st.Fetch())
+    for (std::size_t r = 0; r < st.RowsInBlock(); ++r) names.push_back(st.Text(r, 2));
+  EXPECT_EQ(names, std::vector<std::string>{"a_b"});
+}
+
+}  // namespace
+}  // namespace velmora
