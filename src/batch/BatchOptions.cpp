@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -119,9 +120,16 @@ std::string MaskPasswords(const std::string& cmdParams) {
     if (at == std::string::npos) break;
     std::size_t valueStart = at + key.size();
     out += cmdParams.substr(pos, valueStart - pos);
-    // The closing quote: followed by the end, or by " name=\"" of the next pair.
+    // The closing quote: not escaped by a backslash (the logons escape \ " $ ` in
+    // values), and followed by the end or by " name=\"" of the next pair, so
+    // that a quote inside the value never ends the masking early.
     std::size_t close = std::string::npos;
-    for (std::size_t q = cmdParams.find('"', valueStart); q != std::string::npos; q = cmdParams.find('"', q + 1)) {
+    for (std::size_t q = valueStart; q < cmdParams.size(); ++q) {
+      if (cmdParams[q] == '\\') {
+        ++q;
+        continue;
+      }
+      if (cmdParams[q] != '"') continue;
       std::size_t n = q + 1;
       if (n == cmdParams.size()) {
         close = q;

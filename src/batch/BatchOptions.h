@@ -77,7 +77,8 @@ class TLogonBatchOptions : public TBatchOptions {
 //! masked: after each "password=\"" (any letter case, so also
 //! "db2_password=\"") the quoted value becomes "******"; the quotes and the
 //! rest stay. A value that itself holds a double quote is masked whole: its
-//! closing quote is the one followed by the end or by " name=\"".
+//! closing quote is one not escaped by a backslash and followed by the end or by
+//! " name=\"".
 std::string MaskPasswords(const std::string& cmdParams);
 
 }  // namespace velmora
