@@ -44,7 +44,7 @@ bool ParseDecimal(std::string_view text, double& out) {
 
 std::string FormatG(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
+  std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;
 }
 
