@@ -46,6 +46,16 @@ void TNItemSourceSetOptions::PrepareItem(int i) {
 }
 
 void TNItemSourceSetOptions::SaveToFile(TMyIniFile& file, const std::string& section) {
+  // The choice and the table model write the same schema keys, and the value
+  // written last is the one read back: make it the choice's, so that the
+  // schema and show-views flag the user picked for the set are kept.
+  auto* choice = dynamic_cast<TSchemaChoiceOptions*>(Choice_.get());
+  auto* table = dynamic_cast<TTableSourceOptions*>(Source_.get());
+  if (choice && table) {
+    table->SetSchema(choice->Schema());
+    table->SchemaOptions().ShowViews = choice->SchemaOptions().ShowViews;
+    table->TableOptions().ShowViews = choice->SchemaOptions().ShowViews;
+  }
   Choice_->SaveToFile(file, section);
   Source_->SaveToFile(file, section);
 }
