@@ -142,6 +142,8 @@ const TypeTable& FromTable(const std::string& kind) {
       {"date", "date"},
       {"time", "time"},
       {"time without time zone", "time"},
+      {"timetz", "time"},
+      {"time with time zone", "time"},
       {"timestamp", "timestamp"},
       {"timestamp without time zone", "timestamp"},
       {"timestamptz", "timestamptz"},

@@ -1,6 +1,8 @@
 #include "schema/SqliteTableCreator.h"
 
 #include "base/Log.h"
+#include "base/TextUtils.h"
+#include "dbaccess/TableInfo.h"
 #include "dbaccess/kinds/SqliteDBHelper.h"
 #include "schema/DefaultFunctions.h"
 
@@ -28,6 +30,13 @@ std::string TSqliteTableCreator::MapDefaultFunction(const std::string& text) con
     default:
       return {};
   }
+}
+
+std::string TSqliteTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const {
+  std::string schema = Trim(TableInfo().Schema);
+  std::string qualifiedName = schema.empty() ? name : Helper().QuoteName(schema) + "." + name;
+  return "create " + std::string(unique ? "unique " : "") + "index " + qualifiedName + " on " +
+         Helper().QuoteName(Trim(TableInfo().TableName)) + " (" + columns + ")";
 }
 
 void TSqliteTableCreator::AdjustColumn(TFieldInfo& field, std::size_t keyCount) const {

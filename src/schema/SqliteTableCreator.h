@@ -17,6 +17,9 @@ class TSqliteTableCreator : public TTableCreator {
   void FillNonKeyTypes() override;
   bool SupportsAutoIncrement() const override { return true; }
   std::string MapDefaultFunction(const std::string& text) const override;
+  //! SQLite names the schema on the index, not on the table:
+  //! "create index "main".ix on "T" (...)".
+  std::string GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const override;
 
  protected:
   void AdjustColumn(TFieldInfo& field, std::size_t keyCount) const override;

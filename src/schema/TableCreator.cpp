@@ -224,9 +224,13 @@ void TTableCreator::BuildIndexSQLs() {
     std::vector<std::string> quoted;
     for (const auto& c : columns) quoted.push_back(Helper_->QuoteName(c));
     bool unique = UpperCase(info.IndexKinds.Value(index)) == "UNIQUE";
-    IndexSQLs_.push_back("create " + std::string(unique ? "unique " : "") + "index " + ObjectName(*Helper_, name) +
-                         " on " + GetQualifiedTableName() + " (" + Join(quoted, ",") + ")");
+    IndexSQLs_.push_back(GetIndexSQL(unique, ObjectName(*Helper_, name), Join(quoted, ",")));
   }
+}
+
+std::string TTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const {
+  return "create " + std::string(unique ? "unique " : "") + "index " + name + " on " + GetQualifiedTableName() + " (" +
+         columns + ")";
 }
 
 std::string TTableCreator::GetSQLText() const {

@@ -64,6 +64,9 @@ class TTableCreator : public TObject {
   //! The kind's spelling of a known function default ("CURRENT TIMESTAMP",
   //! "getdate()", "now()", ...); "" when text is no known function.
   virtual std::string MapDefaultFunction(const std::string& text) const = 0;
+  //! "create [unique ]index <name> on <table> (<columns>)"; name and columns
+  //! come quoted as needed.
+  virtual std::string GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const;
   //! Statements to run after the rows are loaded (PostgreSQL moves identity
   //! sequences past the loaded keys). Built by BuildSQL.
   virtual std::vector<std::string> GetAfterLoadSQLs() const { return {}; }
