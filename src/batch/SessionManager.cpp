@@ -18,4 +18,14 @@ bool TSessionManager::SaveAs(TSessionToSave& session) {
   return saver.Execute();
 }
 
+bool TSessionManager::AskSaveChanged(TTaskSession& session) {
+  TTaskSessionToSave s(session);
+  return AskSaveChanged(s);
+}
+
+bool TSessionManager::SaveAs(TTaskSession& session) {
+  TTaskSessionToSave s(session);
+  return SaveAs(s);
+}
+
 }  // namespace velmora

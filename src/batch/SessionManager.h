@@ -10,6 +10,7 @@ namespace velmora {
 class TBatchUI;
 class TBatchFileCreator;
 class TSessionToSave;
+class TTaskSession;
 
 class TSessionManager {
  public:
@@ -23,6 +24,9 @@ class TSessionManager {
   //! The save dialog, the save and, when asked for, the run-script dialog.
   //! Returns whether the session file exists afterwards. Save errors propagate.
   bool SaveAs(TSessionToSave& session);
+  //! The same for a session of the session layer.
+  bool AskSaveChanged(TTaskSession& session);
+  bool SaveAs(TTaskSession& session);
 
   //! Where names typed without a folder go (the "Velmora" folder under it);
   //! empty (default) for the user's documents folder. For tests.

@@ -12,6 +12,7 @@
 #include "base/TextUtils.h"
 #include "batch/BatchFileCreator.h"
 #include "batch/BatchUI.h"
+#include "session/TaskSession.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,15 @@ std::string OneLineDescription(const std::string& text) {
 }
 
 }  // namespace
+
+bool TTaskSessionToSave::IsEmpty() const { return Session_.IsEmpty(); }
+bool TTaskSessionToSave::IsChanged() { return Session_.IsChanged(); }
+std::string TTaskSessionToSave::FileName() const { return Session_.FileName; }
+std::string TTaskSessionToSave::GetDescription() const { return Session_.GetDescription(); }
+std::string TTaskSessionToSave::GetDisplayName() const { return Session_.GetDisplayName(); }
+std::string TTaskSessionToSave::FileFilter() const { return Session_.FileFilter; }
+std::string TTaskSessionToSave::DefaultExt() const { return Session_.DefaultExt; }
+void TTaskSessionToSave::SaveToFile(const std::string& fileName) { Session_.SaveToFile(fileName); }
 
 bool CheckSessionFileName(std::string& name, const std::string& defaultExt, const std::string& documentsFolder,
                           std::string& error) {

@@ -11,6 +11,7 @@ namespace velmora {
 
 class TBatchUI;
 class TBatchFileCreator;
+class TTaskSession;
 
 //! What saving needs of a session (the session layer's session provides it).
 class TSessionToSave {
@@ -31,6 +32,23 @@ class TSessionToSave {
   virtual std::string DefaultExt() const = 0;
   //! Saves (with a ".bak" copy of an existing file). Throws Exception.
   virtual void SaveToFile(const std::string& fileName) = 0;
+};
+
+//! A session of the session layer as saving sees it (the session not owned).
+class TTaskSessionToSave : public TSessionToSave {
+ public:
+  explicit TTaskSessionToSave(TTaskSession& session) : Session_(session) {}
+  bool IsEmpty() const override;
+  bool IsChanged() override;
+  std::string FileName() const override;
+  std::string GetDescription() const override;
+  std::string GetDisplayName() const override;
+  std::string FileFilter() const override;
+  std::string DefaultExt() const override;
+  void SaveToFile(const std::string& fileName) override;
+
+ private:
+  TTaskSession& Session_;
 };
 
 //! Checks and completes a session file name as typed: trimmed; empty ->

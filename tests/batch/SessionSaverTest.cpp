@@ -9,6 +9,9 @@
 #include "batch/BatchUI.h"
 #include "batch/SessionManager.h"
 #include "batch/SessionSaver.h"
+#include "session/ConvertSession.h"
+#include "session/DBTransferSessionObjectFactory.h"
+#include "session/SessionClassInit.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +193,43 @@ TEST_F(SessionSaverTest, BatchDialogStaysOpenOnBadInputAndSchedules) {
 
   Ui.OnBatch = [](TBatchFileDialogModel&) {};  // cancelled
   EXPECT_FALSE(creator.ExecuteForSession(session));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The session layer's own session, saved through the manager under a name
+// typed without folder or extension.
+TEST(SessionManagerWithSessions, QuerySessionTypedAsMySessionLandsInTheVelmoraFolder) {
+  test::ScopedTempDir dir;
+  const char* old = std::getenv("VELMORA_SETTINGS_FILE");
+  std::string saved = old ? old : "";
+  ::setenv("VELMORA_SETTINGS_FILE", dir.File("settings.ini").c_str(), 1);
+  RegisterSessionClasses();
+  TDBTransferSessionObjectFactory factory;
+  auto session = factory.NewSession(TConvertTypeOptions::FromConvertType("QueryToTable"));
+  TScriptedUI ui;
+  TSessionManager manager(ui, nullptr);
+  manager.SetDocumentsFolder(dir.File("Documents"));
+  ui.OnSave = [&](TSessionSaveDialogModel& m) {
+    EXPECT_EQ(m.Filter, "Import From Query Session(*.ulq)|*.ulq");
+    m.FileName = "my session";
+    EXPECT_TRUE(m.Ok());
+  };
+  EXPECT_FALSE(manager.AskSaveChanged(*session));  // a new, empty session: nothing to ask
+  EXPECT_TRUE(ui.Questions.empty());
+  EXPECT_TRUE(manager.SaveAs(*session));
+  const std::string file = dir.File("Documents/Velmora/my_session.ulq");
+  EXPECT_EQ(session->FileName, file);
+  EXPECT_THAT(ReadFile(file), ::testing::HasSubstr("ConvertType=QueryToTable"));
+  EXPECT_FALSE(manager.AskSaveChanged(*session));  // just saved: unchanged
+  if (old)
+    ::setenv("VELMORA_SETTINGS_FILE", saved.c_str(), 1);
+  else
+    ::unsetenv("VELMORA_SETTINGS_FILE");
 }
 
 }  // namespace
