@@ -32,7 +32,10 @@ const std::array<std::string, 12>& TDateLocaleTranslator::EnglishMonthNames() {
 
 TDateLocaleTranslator::TDateLocaleTranslator(const TFormatLocale& locale)
     : AmPmTexts_{locale.AmText, locale.PmText}, LocalMonthNames_(locale.ShortMonthNames) {
-  for (int i = 0; i < 12; ++i) LocalLongNamesLower_[i] = LowerCase(locale.LongMonthNames[i]);
+  for (int i = 0; i < 12; ++i) {
+    LocalLongNames_[i] = locale.LongMonthNames[i];
+    LocalLongNamesLower_[i] = LowerCase(locale.LongMonthNames[i]);
+  }
 }
 
 bool TDateLocaleTranslator::ContainsAmPm(std::string_view value) const {
@@ -55,7 +58,13 @@ bool TDateLocaleTranslator::ContainsMonthName(std::string_view value) const {
 std::string TDateLocaleTranslator::MonthNamesToEnglish(std::string_view value) const {
   std::string v(value);
   const auto& english = EnglishMonthNames();
-  for (int i = 0; i < 12; ++i) ReplaceFirst(v, LocalMonthNames_[i], english[i]);
+  for (int i = 0; i < 12; ++i) {
+    // A full name is replaced whole; its short name alone would leave the
+    // tail behind ("März" -> "marz").
+    if (LocalLongNames_[i].size() > LocalMonthNames_[i].size() && ReplaceFirst(v, LocalLongNames_[i], english[i]))
+      continue;
+    ReplaceFirst(v, LocalMonthNames_[i], english[i]);
+  }
   return v;
 }
 

@@ -29,7 +29,8 @@ class TDateLocaleTranslator {
   std::string AmPmToEnglish(std::string_view value) const;
   //! True when the value contains one of the locale's short month names (case-sensitive).
   bool ContainsMonthName(std::string_view value) const;
-  //! For each month in order, the first occurrence of its local name becomes its English name.
+  //! For each month in order, the first occurrence of its local name becomes
+  //! its English short name; a full local name ("März") is replaced whole.
   std::string MonthNamesToEnglish(std::string_view value) const;
   //! MonthNamesToEnglish; then, lower-casing the value, the first English
   //! month name becomes its number 1 .. 12 (no leading zero). A full month
@@ -40,6 +41,7 @@ class TDateLocaleTranslator {
  private:
   std::array<std::string, 2> AmPmTexts_;
   std::array<std::string, 12> LocalMonthNames_;
+  std::array<std::string, 12> LocalLongNames_;
   std::array<std::string, 12> LocalLongNamesLower_;
 };
 

@@ -22,8 +22,8 @@ TFormatLocale GermanLocale() {
   l.AmText = "vorm.";
   l.PmText = "nachm.";
   l.ShortMonthNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-  l.LongMonthNames = {"Januar", "Februar", "M\xC3\xA4rz", "April", "Mai", "Juni",
-                      "Juli", "August", "September", "Oktober", "November", "Dezember"};
+  l.LongMonthNames = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
+                      "Juli",   "August",  "September",   "Oktober", "November", "Dezember"};
   l.DecimalSeparator = ",";
   return l;
 }
