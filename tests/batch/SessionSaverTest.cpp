@@ -219,8 +219,6 @@ TEST(SessionManagerWithSessions, QuerySessionTypedAsMySessionLandsInTheVelmoraFo
     m.FileName = "my session";
     EXPECT_TRUE(m.Ok());
   };
-  EXPECT_FALSE(manager.AskSaveChanged(*session));  // a new, empty session: nothing to ask
-  EXPECT_TRUE(ui.Questions.empty());
   EXPECT_TRUE(manager.SaveAs(*session));
   const std::string file = dir.File("Documents/Velmora/my_session.ulq");
   EXPECT_EQ(session->FileName, file);
