@@ -222,10 +222,17 @@ void TTableCreator::BuildIndexSQLs() {
     used.push_back(name);
 
     std::vector<std::string> quoted;
-    for (const auto& c : columns) quoted.push_back(Helper_->QuoteName(c));
+    for (const auto& c : columns) quoted.push_back(Helper_->QuoteName(FinalColumnName(c)));
     bool unique = UpperCase(info.IndexKinds.Value(index)) == "UNIQUE";
     IndexSQLs_.push_back(GetIndexSQL(unique, ObjectName(*Helper_, name), Join(quoted, ",")));
   }
+}
+
+std::string TTableCreator::FinalColumnName(const std::string& column) const {
+  const TTableInfo& info = TableInfo();
+  for (std::size_t i = 0; i < info.Columns.size() && i < ColumnNames_.size(); ++i)
+    if (info.Columns[i] == column) return ColumnNames_[i];
+  return column;
 }
 
 std::string TTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const {
@@ -253,7 +260,12 @@ bool TTableCreator::CreateTable() {
   BuildSQL();
   BeforeCreate();
   bool ok = Executor_->Execute(SQL_);
-  if (ok) RunIndexes(IndexSQLs_, true);
+  try {
+    if (ok) RunIndexes(IndexSQLs_, true);
+  } catch (...) {
+    AfterCreate();
+    throw;
+  }
   AfterCreate();
   return ok;
 }

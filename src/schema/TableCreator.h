@@ -142,6 +142,8 @@ class TTableCreator : public TObject {
   std::vector<std::string> ColumnNames_;
 
   std::string CutName(const std::string& name, int limit) const;
+  //! The column's name in the statement (cut or made unique by BuildSQL).
+  std::string FinalColumnName(const std::string& column) const;
   std::string CleanName(const std::string& name, int limit, bool field) const;
   std::string CheckName(const std::string& what, const std::string& name, int limit) const;
   void PrepareKeyFlags();

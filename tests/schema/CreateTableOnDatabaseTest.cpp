@@ -164,6 +164,31 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
   EXPECT_THROW(creator.GetWriteSQL(), Exception);
 }
 
+TEST_P(CreateTableOnDatabase, StructureFromTheDatabase) {
+  Db->Exec("create table " + Q("Abc") + " (\"A\" integer, \"B\" varchar(10), \"C\" decimal(31,2), \"D\" date)");
+  TDBTableStruct s;
+  s.SetConnection(Db->Conn(), *Dict);
+  EXPECT_EQ(s.DBType, Kind());
+  s.Schema = Db->Schema();
+  s.TableName = "Abc";
+  s.FillStruct();
+  EXPECT_EQ(s.FieldNames, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(s.SourceFieldNames, s.FieldNames);
+  EXPECT_EQ(s.FieldDBTypes.Value("B"), "varchar(10)");
+  EXPECT_EQ(s.FieldType("A"), ftInteger);
+  if (GetParam() == DbKind::Postgres) {
+    EXPECT_EQ(s.FieldType("C"), ftFMTBcd);  // exact text, never a double
+    EXPECT_EQ(s.FieldType("D"), ftDate);
+  }
+  s.SetFieldNames({"B", "A"});
+  TSqlCreator c;
+  c.SetTableStruct(s);
+  EXPECT_EQ(c.GetPlainInsertSQL(), "insert into " + Q("Abc") + " (\"B\",\"A\") \r\n  values (:p_B_0,:p_A_0) ");
+
+  s.TableName = "Missing";
+  EXPECT_THROW(s.FillStruct(), std::exception);
+}
+
 TEST_P(CreateTableOnDatabase, FailingIndexReportsWhatWasCreated) {
   TTableInfo info;
   info.Schema = Db->Schema();

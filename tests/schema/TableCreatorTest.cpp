@@ -159,11 +159,15 @@ TEST(TableCreator, LongAndRepeatedColumnNames) {
   TTableInfo info;
   info.TableName = "T";
   info.Columns = {long1, long2, "x", "X"};
+  info.IndexColumns.SetValue("ix", long2 + ",X");
   auto ms = Creator("MsSql");
   ms->SetTableInfo(info);
   ms->BuildSQL();
   EXPECT_EQ(ms->ColumnNames(),
             (std::vector<std::string>{std::string(128, 'a'), std::string(126, 'a') + "_2", "x", "X_2"}));
+  // indexes name the columns as the table has them
+  EXPECT_EQ(ms->IndexSQLs(),
+            (std::vector<std::string>{"create index ix on [T] ([" + std::string(126, 'a') + "_2],[X_2])"}));
 }
 
 TEST(TableCreator, DefaultClauses) {
