@@ -29,7 +29,14 @@ void TDBConnection::Connect() {
   std::string cs = BuildConnectionString();
   InTransaction_ = false;
   Handle_.SetLoginTimeout(LoginTimeout_);
-  Handle_.SetNarrowApi(!Helper().DriverHasWideApi());
+  // A provider without registered kind classes (a bare connection in a test
+  // or tool) has no driver quirks to know of: the wide API then.
+  bool narrow = false;
+  try {
+    narrow = !Helper().DriverHasWideApi();
+  } catch (const Exception&) {
+  }
+  Handle_.SetNarrowApi(narrow);
   try {
     Handle_.Connect(cs);
   } catch (...) {

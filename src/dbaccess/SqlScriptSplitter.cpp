@@ -24,11 +24,12 @@ bool IsGoLine(std::string_view t, std::size_t pos, std::size_t* lineEnd) {
 
 std::vector<TScriptStatement> SplitSqlScript(std::string_view script, const TSqlDialect& dialect) {
   std::vector<TScriptStatement> out;
-  std::size_t start = 0;
   std::size_t codeStart = std::string_view::npos;  // first character that is not blank or comment
   auto finish = [&](std::size_t end) {
     if (codeStart != std::string_view::npos) {
-      std::string text = Trim(script.substr(start, end - start));
+      // Comments before the statement stay out: some drivers (SQLite's)
+      // cannot prepare a text that starts with one.
+      std::string text = Trim(script.substr(codeStart, end - codeStart));
       if (!text.empty()) out.push_back({text, LineAt(script, codeStart)});
     }
     codeStart = std::string_view::npos;
@@ -41,7 +42,6 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view script, const TSql
       if (IsGoLine(script, i, &lineEnd)) {
         finish(i);
         i = lineEnd;
-        start = i;
         continue;
       }
     }
@@ -58,7 +58,6 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view script, const TSql
     }
     if (c == ';') {
       finish(i);
-      start = i + 1;
     } else if (!IsBlankOrControl(c) && codeStart == std::string_view::npos) {
       codeStart = i;
     }

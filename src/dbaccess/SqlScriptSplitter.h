@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-//! One statement of a script: its text (trimmed, without the ";") and the
+//! One statement of a script: its text (trimmed, without the ";" and without
+//! the comments before it) and the
 //! 1-based line where it starts (for error messages).
 struct TScriptStatement {
   std::string Sql;
