@@ -318,6 +318,9 @@ void TCronTaskScheduler::CheckTask(const TScheduledTask& task) const {
   if (task.Command.empty() ? Trim(task.RawCommand).empty() : task.Command[0].empty())
     throw EInputError("The " + who + " has no program to start.");
   auto hasBadChar = [](const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+  // cron starts jobs in the home folder with a short PATH of its own.
+  if (!task.Command.empty() && task.Command[0][0] != '/')
+    throw EInputError("The program of " + who + " must be given with its full path: " + Quoted(task.Command[0]));
   for (const auto& word : task.Command)
     if (hasBadChar(word))
       throw EInputError("The program or an argument of " + who + " contains a line break: " + Quoted(word));

@@ -233,6 +233,8 @@ TEST_F(CronTest, BadNamesAndTriggersAreRefusedAndNothingChanges) {
   };
   TScheduledTask noProgram = Task("p", TTaskTrigger::Daily(1, 0));
   noProgram.Command.clear();
+  TScheduledTask relative = Task("p", TTaskTrigger::Daily(1, 0));
+  relative.Command = {"run.sh"};
   TScheduledTask brokenArg = Task("p", TTaskTrigger::Daily(1, 0), {"a\nb"});
   const Case cases[] = {
       {Task("", TTaskTrigger::Daily(1, 0)), "Please enter a task name."},
@@ -245,6 +247,7 @@ TEST_F(CronTest, BadNamesAndTriggersAreRefusedAndNothingChanges) {
       {Task(" edge", TTaskTrigger::Daily(1, 0)), "The task name \" edge\" begins or ends with a blank."},
       {Task("taken", TTaskTrigger::Daily(2, 0)), "A scheduled task named \"taken\" already exists."},
       {noProgram, "The task \"p\" has no program to start."},
+      {relative, "The program of task \"p\" must be given with its full path: \"run.sh\""},
       {brokenArg, "The program or an argument of task \"p\" contains a line break: \"a b\""},
       {Task("p", TTaskTrigger::Daily(24, 0)), "The time of task \"p\" must lie between 00:00 and 23:59."},
       {Task("p", TTaskTrigger::Daily(0, -1)), "The time of task \"p\" must lie between 00:00 and 23:59."},
