@@ -234,6 +234,18 @@ TEST(LogonLifetime, DestroyingALogonDisconnectsTheDatabaseBeforeTheTunnel) {
   EXPECT_FALSE(dbWasConnected);
 }
 
+TEST(LogonLifetime, ConnectionCheckReconnectsADroppedConnection) {
+  test::EnsureDbTestEnvironment();
+  test::ScopedTempDir dir;
+  test::WriteFile(dir.File("a.db"), "");
+  TDBLogon logon("Sqlite");
+  logon.LogonFromCmdParams({"sqlite_database=" + dir.File("a.db")});
+  EXPECT_TRUE(logon.CheckConnection());
+  logon.Connection().Close();
+  EXPECT_TRUE(logon.CheckConnection());
+  EXPECT_TRUE(SelectOne(logon));
+}
+
 TEST(LogonLifetime, CommandLineModeHasNoDialog) {
   test::EnsureDbTestEnvironment();
   TDBLogon logon("Sqlite");

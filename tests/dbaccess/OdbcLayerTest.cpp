@@ -7,7 +7,9 @@
 
 #include "DbTestKinds.h"
 #include "base/Exception.h"
+#include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "dbaccess/DBHelper.h"
 #include "dbaccess/DBQuery.h"
 #include "dbaccess/odbc/OdbcError.h"
 #include "dbaccess/odbc/Statement.h"
@@ -224,6 +226,24 @@ TEST_P(OdbcLayer, CountOfABadQueryIsUnknownNotZero) {
   TDBQuery q(Db->Conn());
   q.SetSQL("select * from missing_for_count");
   EXPECT_EQ(q.CountRecords(), -1);
+}
+
+TEST_P(OdbcLayer, UpsertInsertsThenUpdatesWithoutTouchingAnIdentityKey) {
+  std::string identity = Pg() ? "id integer generated always as identity primary key" : "id integer primary key";
+  std::string t = Db->Table("up");
+  Db->Exec("create table " + t + " (" + identity + ", name varchar(10))");
+  Db->Exec(Pg() ? "insert into " + t + " (name) values ('first')" : "insert into " + t + " values (1, 'first')");
+  TDBHelper& h = Db->Conn().Helper();
+  std::string update = h.GetUpsertSQL(Db->Schema(), "up", {"1", "'second'"}, {"id", "name"}, "id");
+  if (Pg()) update = ReplaceAll(update, ") values", ") overriding system value values");
+  Db->Exec(update);
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select id, name from " + t);
+  q.Open();
+  EXPECT_EQ(q.AsString(0), "1");
+  EXPECT_EQ(q.AsString(1), "second");
+  q.Next();
+  EXPECT_TRUE(q.Eof());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OdbcLayer, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);

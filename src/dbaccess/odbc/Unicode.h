@@ -1,13 +1,20 @@
 #pragma once
 //! UTF-8 <-> UTF-16 for the ODBC wide-character API.
 //!
-//! Text in this program is UTF-8. This layer talks to every driver through
-//! the ODBC "W" functions and SQL_C_WCHAR buffers, with SQLWCHAR being 16-bit
-//! UTF-16 under unixODBC. The narrow API was rejected: unixODBC converts
-//! narrow calls for Unicode drivers (psqlodbcw, the SQLite3 driver) through
-//! the process locale, so under the "C" locale of cron jobs accents, CJK and
-//! emoji were lost; with the W API the conversion is ours and locale-free.
-//! A round trip of such text through both drivers is tested.
+//! Text in this program is UTF-8. This layer talks to drivers through the
+//! ODBC "W" functions with UTF-16 (SQLWCHAR is 16-bit under unixODBC), and
+//! binds text data as SQL_C_WCHAR, converting here, locale-free. The narrow
+//! API with a UTF-8 client charset was rejected: unixODBC converts narrow
+//! calls for a Unicode driver (psqlodbcw) through the process locale, which
+//! is "C" under cron, and accents, CJK and emoji were lost.
+//!
+//! One exception, measured: Debian's SQLite3 driver exports no W functions,
+//! so unixODBC turned our UTF-16 statement texts into single bytes and
+//! mangled everything beyond Latin-1 ("–", CJK, emoji). For such drivers the
+//! connection runs in narrow mode (Connection::SetNarrowApi): statement
+//! texts, names and diagnostics go through the narrow functions as UTF-8,
+//! which that driver takes natively; data stays SQL_C_WCHAR. Round trips of
+//! such text through both drivers are tested (parameters, literals, names).
 //!
 //! Invalid UTF-8 input is converted byte by byte as U+FFFD (never dropped
 //! silently into a shorter text); unpaired surrogates from a driver become
