@@ -161,13 +161,13 @@ TNumberFormat TNumberFormatParser::DetectNotation(std::string_view value) const 
   std::string_view v = Unwrap(value);
   std::size_t comma = v.find(',');
   std::size_t point = v.find('.');
-  if (comma != std::string_view::npos && point != std::string_view::npos) {
-    // Both separators: the one written last is the decimal point
-    // ("1.234,56" is Dutch, "1,234.56" English).
-    return v.rfind(',') > v.rfind('.') ? nfNethedland : nfNormal;
-  }
-  if (!v.empty() && v.back() == '-') return nfNethedland;
-  if (comma != std::string_view::npos) {
+  const bool both = comma != std::string_view::npos && point != std::string_view::npos;
+  // With both separators the one written last is the decimal point:
+  // "1.234,56" is Dutch, "1,234.56" English (the comma rules below alone
+  // would read the latter as 1.23456).
+  if (both && v.rfind(',') > v.rfind('.')) return nfNethedland;
+  if (!both && !v.empty() && v.back() == '-') return nfNethedland;
+  if (!both && comma != std::string_view::npos) {
     std::string_view after = v.substr(comma + 1);
     std::string_view before = v.substr(0, comma);
     if (after.size() == 3 && (before == "0" || DecimalSeparator_ == ",")) return nfNethedland;
