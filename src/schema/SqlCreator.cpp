@@ -107,6 +107,8 @@ TSqlCreator::TSqlCreator() : NumberParser_(CreateNumberParser()) {}
 TSqlCreator::~TSqlCreator() = default;
 
 void TSqlCreator::SetTableStruct(TDBTableStruct& tableStruct) {
+  if (tableStruct.DBType.empty())
+    throw Exception("TSqlCreator: the table structure of " + tableStruct.TableName + " has no database kind");
   Struct_ = &tableStruct;
   Helper_ = TDBObjectFactory::CreateHelper(tableStruct.DBType);
 }
@@ -373,7 +375,9 @@ std::string TSqlCreator::Literal(std::size_t index, const std::string& value, bo
       } catch (const EInputError&) {
         throw EInputError("Field " + field + ": \"" + value + "\" is not a boolean");
       }
-      b = std::stod(number) != 0;
+      // Any non-zero digit before an exponent makes the number non-zero.
+      std::string mantissa = number.substr(0, number.find_first_of("eE"));
+      b = mantissa.find_first_of("123456789") != std::string::npos;
     }
     if (KindWord(TableStruct().DBType) == "Postgres") return b ? "'True'" : "'False'";
     return b ? "1" : "0";

@@ -31,7 +31,8 @@ class TSqlCreator {
   TSqlCreator& operator=(const TSqlCreator&) = delete;
 
   //! Keeps the structure (not owned) and creates the helper of its DBType.
-  //! Throws the class registry's error for a kind without a helper.
+  //! Throws Exception for a structure without a kind, and the class
+  //! registry's error for a kind without a helper.
   void SetTableStruct(TDBTableStruct& tableStruct);
   TDBTableStruct& TableStruct() const;
   TDBHelper& Helper() const;

@@ -112,7 +112,7 @@ void TTableCreator::PrepareKeyFlags() {
   for (std::size_t i = 0; i < info.IndexColumns.Count(); ++i) {
     const std::string& index = info.IndexColumns.Name(i);
     const std::string& columns = info.IndexColumns.ValueAt(i);
-    if (UpperCase(info.IndexKinds.Value(index)) == "UNIQUE" && !Contains(columns, ","))
+    if (UpperCase(info.IndexKinds.Value(index)) == "UNIQUE" && !Trim(columns).empty() && !Contains(columns, ","))
       info.NotNullFlags.SetValue(Trim(columns), "-1");
   }
 }

@@ -112,8 +112,8 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
                : " (\"ID\" integer primary key, \"Name\" varchar(20))"));
 
   TCreateDestTableCommand command(*Executor, Kind());
-  command.CreateFromSourceTable(*Dict, Kind(), Db->Schema(), "Items Copy", Db->Schema(), "Items");
-  auto copy = Dict->GetTableInfo(Db->Schema(), "Items Copy");
+  command.CreateFromSourceTable(*Dict, Kind(), Db->Schema(), "Item's Copy", Db->Schema(), "Items");
+  auto copy = Dict->GetTableInfo(Db->Schema(), "Item's Copy");
   EXPECT_TRUE(copy->IsIdentity("ID"));
   EXPECT_EQ(copy->PrimaryKeyColumns(), (std::vector<std::string>{"ID"}));
 
@@ -121,7 +121,7 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
   TDBTableStruct target;
   target.SetConnection(Db->Conn(), *Dict);
   target.Schema = Db->Schema();
-  target.TableName = "Items Copy";
+  target.TableName = "Item's Copy";
   target.FillStruct();
   EXPECT_EQ(target.FieldNames, (std::vector<std::string>{"ID", "Name"}));
   TSqlCreator creator;
@@ -135,8 +135,8 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
   }
   // ... and after the load new rows are numbered past them.
   command.CreateIndexes();
-  Db->Exec("insert into " + Q("Items Copy") + " (\"Name\") values ('new')");
-  EXPECT_EQ(Count("select \"ID\" from " + Q("Items Copy") + " where \"Name\" = 'new'"), 31);
+  Db->Exec("insert into " + Q("Item's Copy") + " (\"Name\") values ('new')");
+  EXPECT_EQ(Count("select \"ID\" from " + Q("Item's Copy") + " where \"Name\" = 'new'"), 31);
 
   // UPDATE and upsert by key.
   target.WriteMode = "Update";
@@ -146,7 +146,7 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
   update.ParamByName(creator.ParamNames()[0]).SetText("20");
   update.ParamByName(creator.ParamNames()[1]).SetText("renamed");
   update.Execute();
-  EXPECT_EQ(Count("select count(*) from " + Q("Items Copy") + " where \"Name\" = 'renamed'"), 1);
+  EXPECT_EQ(Count("select count(*) from " + Q("Item's Copy") + " where \"Name\" = 'renamed'"), 1);
 
   target.WriteMode = "upsert";
   TDBQuery upsert(Db->Conn());
@@ -156,8 +156,8 @@ TEST_P(CreateTableOnDatabase, IdentityKeepsNumberingAfterTheLoad) {
     upsert.ParamByName(creator.ParamNames()[1]).SetText(name);
     upsert.Execute();
   }
-  EXPECT_EQ(Count("select count(*) from " + Q("Items Copy")), 5);
-  EXPECT_EQ(Count("select \"ID\" from " + Q("Items Copy") + " where \"Name\" = 'upserted'"), 30);
+  EXPECT_EQ(Count("select count(*) from " + Q("Item's Copy")), 5);
+  EXPECT_EQ(Count("select \"ID\" from " + Q("Item's Copy") + " where \"Name\" = 'upserted'"), 30);
 
   // Without a key the statement is refused before anything runs.
   target.KeyField = "";

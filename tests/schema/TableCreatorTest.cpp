@@ -99,6 +99,22 @@ TEST(TableCreator, KeysIdentityAndNotNull) {
             "not null ,\r\nCONSTRAINT pk_Lines PRIMARY KEY(\"OrderId\",\"LineNo\")\r\n)");
 }
 
+TEST(TableCreator, NamesThatNeedQuoting) {
+  TTableInfo info;
+  info.Schema = "my schema";
+  info.TableName = "Bob's]Table";
+  info.Columns = {"Key]1", "select"};
+  info.PrimaryKeyFlags.SetValue("Key]1", "-1");
+  info.IndexColumns.SetValue("ix'1", "select");
+  auto ms = Creator("MsSql");
+  ms->SetTableInfo(info);
+  ms->BuildSQL();
+  EXPECT_EQ(ms->GetSQLText(),
+            "create table [my schema].[Bob's]]Table] (\r\n[Key]]1] nvarchar(255) not null ,\r\n[select] "
+            "nvarchar(255),\r\nCONSTRAINT [pk_Bob's]]Table] PRIMARY KEY([Key]]1])\r\n)\r\n"
+            "create index [ix'1] on [my schema].[Bob's]]Table] ([select])\r\n");
+}
+
 TEST(TableCreator, IndexStatements) {
   TTableInfo info;
   info.TableName = "ORDERS";
