@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DbTestKinds.h"
 #include "base/Exception.h"
 #include "base/MyIniFile.h"
 #include "dbaccess/DBConnection.h"
@@ -13,6 +14,13 @@
 
 namespace velmora {
 namespace {
+
+// config.ini and the settings store of these tests live in a scratch folder.
+class ScratchHome : public ::testing::Environment {
+ public:
+  void SetUp() override { test::EnsureDbTestEnvironment(); }
+};
+const auto* const kScratchHome = ::testing::AddGlobalTestEnvironment(new ScratchHome);
 
 // Points the settings store at a scratch file and restores the previous
 // setting afterwards (other tests of the process may rely on it).

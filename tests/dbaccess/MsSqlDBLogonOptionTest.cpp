@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "DbTestKinds.h"
 #include "base/Exception.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/kinds/MsSqlDBLogonOption.h"
@@ -16,6 +17,13 @@
 
 namespace velmora {
 namespace {
+
+// config.ini and the settings store of these tests live in a scratch folder.
+class ScratchHome : public ::testing::Environment {
+ public:
+  void SetUp() override { test::EnsureDbTestEnvironment(); }
+};
+const auto* const kScratchHome = ::testing::AddGlobalTestEnvironment(new ScratchHome);
 
 // Points the settings store at a scratch file and restores the previous
 // setting afterwards (other tests of the process may rely on it).
@@ -239,8 +247,11 @@ class TdsLoginCatcher {
 
   static bool ReadPacket(int fd, std::string& packet) {
     packet.clear();
-    while (packet.size() < 8 ||
-           packet.size() < (static_cast<unsigned char>(packet[2]) << 8 | static_cast<unsigned char>(packet[3]))) {
+    auto length = [&packet] {
+      return static_cast<std::size_t>(static_cast<unsigned char>(packet[2]) << 8 |
+                                      static_cast<unsigned char>(packet[3]));
+    };
+    while (packet.size() < 8 || packet.size() < length()) {
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 10000) <= 0) return false;
       char buf[4096];
