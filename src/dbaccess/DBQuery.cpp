@@ -116,6 +116,9 @@ void TDBQuery::SetSQL(const std::string& sql) {
   Unprepare();
   Sql_ = sql;
   Translated_ = TranslateNamedParams(sql, Connection_->Helper().GetSqlDialect());
+  // Drivers wrap a query in text of their own (psqlodbc: a cursor
+  // declaration); a final "--" comment must not swallow what they append.
+  if (Translated_.Sql.find("--") != std::string::npos) Translated_.Sql += "\n";
   std::vector<std::unique_ptr<TDBParam>> params;
   for (const std::string& name : ParamNamesOf(Translated_)) {
     std::unique_ptr<TDBParam> p;

@@ -112,6 +112,10 @@ void TPostgresDBLogonOption::ApplyToConnection(TDBConnection& connection) {
     // so they are read whole in chunks instead of being cut at 255 / 8190.
     AppendOdbcPlainAttribute(cs, "MaxVarcharSize", "65535");
     AppendOdbcPlainAttribute(cs, "MaxLongVarcharSize", "65535");
+    // Read results through a server cursor, a block of rows per round trip:
+    // without it the driver loads the whole result into memory first.
+    AppendOdbcPlainAttribute(cs, "UseDeclareFetch", "1");
+    AppendOdbcPlainAttribute(cs, "Fetch", "1000");
     AppendOdbcPlainAttribute(cs, "CommLog", "0");
     AppendOdbcPlainAttribute(cs, "Debug", "0");
     return cs;
