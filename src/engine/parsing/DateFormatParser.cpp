@@ -20,6 +20,12 @@ const TRegexPattern& TrailingOffsetPattern() {
 
 bool IsExactSpecial(std::string_view g, const char* name) { return SameText(g, name); }
 
+// "detect per record", "Auto Detect" or nothing; sizes first, as this runs per value.
+bool IsDetectSetting(std::string_view s) {
+  return s.empty() || (s.size() == 17 && SameText(s, TDateFormatParser::kDetectPerRecord)) ||
+         (s.size() == 11 && SameText(s, TDateFormatParser::kAutoDetect));
+}
+
 // The text between ISODate(" and the next "); empty view when absent.
 bool ExtractIsoDate(std::string_view v, std::string_view& inner) {
   static const std::string kOpen = "isodate(\"";
@@ -262,7 +268,7 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForSetting(std::str
 std::string TDateFormatParser::NormalizeDateText(std::string_view value, std::string_view setting) {
   CurrentValue_.assign(value);
   if (value.empty()) return CurrentValue_;
-  if (SameText(setting, kDetectPerRecord)) {
+  if (setting.size() == 17 && SameText(setting, kDetectPerRecord)) {
     CurrentFormat_ = DetectFormat(value);
     Current_ = &InfoForGeneric(CurrentFormat_);
   } else {
@@ -406,13 +412,15 @@ bool TDateFormatParser::ParseWithInfo(std::string_view value, const TFormatInfo&
 
 std::optional<TDateTimeValue> TDateFormatParser::TryParseDate(std::string_view value, std::string_view setting,
                                                               std::string* why) {
-  if (Trim(value).empty()) {
+  bool blank = true;  // no Trim here: this runs once per value
+  for (char c : value) blank = blank && static_cast<unsigned char>(c) <= ' ';
+  if (blank) {
     if (why) *why = "the value is empty";
     return std::nullopt;
   }
   const TFormatInfo* info;
   bool detected = false;
-  if (setting.empty() || SameText(setting, kDetectPerRecord) || SameText(setting, kAutoDetect)) {
+  if (IsDetectSetting(setting)) {
     info = &InfoForGeneric(DetectGenericFormat(value));
     detected = true;
   } else {
