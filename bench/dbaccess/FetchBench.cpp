@@ -88,7 +88,8 @@ struct BenchDb {
 };
 
 void Fetch(benchmark::State& state, bool pg) {
-  const int rows = 20000;
+  // VELMORA_BENCH_ROWS: compare peak memory (e.g. /usr/bin/time -v) at two sizes.
+  const int rows = std::atoi(Env("VELMORA_BENCH_ROWS", "20000").c_str());
   BenchDb db(pg, rows);
   if (!db.Ok) {
     state.SkipWithError("database not available");
