@@ -53,7 +53,12 @@ void TSchemaContainOptions::ApplyItem(TDestOptions& dest, const TItemMapItem& it
   table->SetTable(MapItemName(item.DestName));
   table->TableOptions().LoadType = LoadType();
   table->ClearFields();
-  table->Refresh();
+  // A table still to be created has no columns to read yet.
+  if (IsNewItem(table->Table())) {
+    table->SetTableColumns({});
+  } else {
+    table->Refresh();
+  }
 }
 
 std::string TSchemaContainOptions::GetSetCaption() const {

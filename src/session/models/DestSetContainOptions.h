@@ -50,7 +50,7 @@ class TSchemaContainOptions : public TDestSetContainOptions {
   //! Not one of TableNames (compared without regard to case).
   bool IsNewItem(const std::string& name) const override;
   //! Schema, mapped table name and load type into the table model; clears
-  //! its column lists and refreshes it. Throws Exception for a model that is
+  //! its column lists and refreshes it (a new table is left without columns). Throws Exception for a model that is
   //! not a table destination.
   void ApplyItem(TDestOptions& dest, const TItemMapItem& item) override;
   std::string GetSetCaption() const override;

@@ -29,8 +29,8 @@ TNItemDestSetOptions::TNItemDestSetOptions(std::string itemType, std::unique_ptr
 }
 
 void TNItemDestSetOptions::PrepareItem(const TItemMapItem& item) {
+  // The container re-reads the target (unless it is still to be created).
   Container_->ApplyItem(*Dest_, item);
-  Dest_->Refresh();
 }
 
 void TNItemDestSetOptions::SaveToFile(TMyIniFile& file, const std::string& section) {

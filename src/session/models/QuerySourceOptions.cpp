@@ -20,7 +20,7 @@ TQuerySourceOptions::TQuerySourceOptions() : Query_(std::make_unique<TSourceQuer
 
 std::string TQuerySourceOptions::ReaderSql() const {
   std::string sql = Trim(Sql());
-  if (!sql.empty() && sql.back() == ';') sql.pop_back();
+  if (!sql.empty() && sql.back() == ';') sql = Trim(sql.substr(0, sql.size() - 1));
   return sql;
 }
 

@@ -1,0 +1,69 @@
+#include "session/DictionaryDatabaseSide.h"
+
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBQuery.h"
+#include "schema/TableStruct.h"
+
+namespace velmora {
+
+std::string TDictionaryDatabaseSide::DatabaseName() const { return Dictionary_.GetDatabaseName(); }
+
+std::string TDictionaryDatabaseSide::CurrentSchema() {
+  return Dictionary_.CurrentSchema.empty() ? Dictionary_.GetDefaultSchema() : Dictionary_.CurrentSchema;
+}
+
+std::vector<std::string> TDictionaryDatabaseSide::TableNames(const std::string& schema, bool withViews) {
+  std::vector<std::string> names = Dictionary_.GetTables(schema);
+  if (withViews) {
+    std::vector<std::string> views = Dictionary_.GetViews(schema);
+    names.insert(names.end(), views.begin(), views.end());
+  }
+  return names;
+}
+
+namespace {
+std::vector<TColumnInfo> ColumnsOf(const TTableStruct& s) {
+  std::vector<TColumnInfo> columns;
+  for (const std::string& name : s.FieldNames) columns.push_back({name, s.FieldDBTypes.Value(name), s.FieldType(name)});
+  return columns;
+}
+}  // namespace
+
+std::vector<TColumnInfo> TDictionaryDatabaseSide::TableColumns(const std::string& schema, const std::string& table) {
+  TDBTableStruct s;
+  s.SetConnection(Connection_, Dictionary_);
+  s.Schema = schema;
+  s.TableName = table;
+  s.FillStruct();
+  return ColumnsOf(s);
+}
+
+std::vector<TColumnInfo> TDictionaryDatabaseSide::QueryColumns(const std::string& sql) {
+  TDBTableStruct s;
+  s.SetConnection(Connection_, Dictionary_);
+  s.FetchFieldNamesAndTypes(sql);
+  return ColumnsOf(s);
+}
+
+std::string TDictionaryDatabaseSide::QuoteName(const std::string& name) const {
+  return Connection_.Helper().QuoteName(name);
+}
+
+TRowSample TDictionaryDatabaseSide::ReadSample(const std::string& sql, int maxRows) {
+  TRowSample sample;
+  TDBQuery query(Connection_);
+  query.SetSQL(sql);
+  query.SetFetchRows(maxRows > 0 ? static_cast<std::size_t>(maxRows) : 1);
+  query.Open();
+  for (const TDBFieldDesc& field : query.Fields()) sample.ColumnNames.push_back(field.Name);
+  while (!query.Eof() && static_cast<int>(sample.Rows.size()) < maxRows) {
+    std::vector<std::string> row;
+    for (std::size_t i = 0; i < query.FieldCount(); ++i) row.push_back(query.AsString(i));
+    sample.Rows.push_back(std::move(row));
+    query.Next();
+  }
+  query.Close();
+  return sample;
+}
+
+}  // namespace velmora
