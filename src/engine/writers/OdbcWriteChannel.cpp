@@ -99,15 +99,25 @@ TOdbcWriteChannel::TOdbcWriteChannel(odbc::Connection& connection, TOdbcTargetDi
   }
   Sql_ = "insert into " + (schema.empty() ? "" : Quote(schema, o, c) + ".") + Quote(table, o, c) + " (" + names +
          ") values (" + marks + ")";
+  for (std::size_t i = 0; i < Columns_.size(); ++i) Markers_.push_back(static_cast<int>(i));
+}
+
+void TOdbcWriteChannel::SetStatement(const std::string& sql, std::vector<int> columnOfMarker) {
+  for (int c : columnOfMarker)
+    if (c < 0 || c >= static_cast<int>(Columns_.size()))
+      throw Exception("The statement binds a column that is not written\r\n" + sql);
+  Sql_ = sql;
+  Markers_ = std::move(columnOfMarker);
+  InsertsEveryRow_ = false;
 }
 
 void TOdbcWriteChannel::Prepare() {
   try {
     Stmt_ = std::make_unique<odbc::Statement>(Connection_);
     Stmt_->Prepare(Sql_);
-    Stmt_->SetParamCount(Columns_.size());
-    for (std::size_t i = 0; i < Columns_.size(); ++i) {
-      const TColumnBinding& col = Columns_[i];
+    Stmt_->SetParamCount(Markers_.size());
+    for (std::size_t i = 0; i < Markers_.size(); ++i) {
+      const TColumnBinding& col = Columns_[Markers_[i]];
       SQLSMALLINT type = OdbcSqlTypeOf(col);
       SQLULEN size = 0;
       SQLSMALLINT digits = 0;
@@ -163,8 +173,8 @@ bool TOdbcWriteChannel::IsFatal(const std::exception& error) const {
 }
 
 void TOdbcWriteChannel::SetRow(std::size_t p, const TRowBlock& rows, int row) {
-  for (std::size_t c = 0; c < Columns_.size(); ++c) {
-    TDataValue v = rows.Value(row, static_cast<int>(c));
+  for (std::size_t c = 0; c < Markers_.size(); ++c) {
+    TDataValue v = rows.Value(row, Markers_[c]);
     if (v.IsNull())
       Stmt_->SetNull(p, c);
     else if (v.IsBytes())
@@ -182,7 +192,7 @@ void TOdbcWriteChannel::WriteMany(const TRowBlock& rows, const std::vector<int>&
   for (SQLUSMALLINT s : Stmt_->ParamStatus())
     if (s == SQL_PARAM_ERROR || s == SQL_PARAM_DIAG_UNAVAILABLE)
       throw Exception("The driver reported a failed row in the batch");
-  if (Stmt_->RowCount() >= 0 && Stmt_->RowCount() != static_cast<SQLLEN>(which.size()))
+  if (InsertsEveryRow_ && Stmt_->RowCount() >= 0 && Stmt_->RowCount() != static_cast<SQLLEN>(which.size()))
     throw Exception("The batch wrote " + std::to_string(Stmt_->RowCount()) + " of " + std::to_string(which.size()) +
                     " rows");
 }

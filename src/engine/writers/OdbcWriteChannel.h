@@ -48,8 +48,9 @@ class TOdbcWriteChannel : public TWriteChannel {
   //! Writes into schema.table (schema may be empty) the given columns.
   TOdbcWriteChannel(odbc::Connection& connection, TOdbcTargetDialect dialect, std::string schema, std::string table,
                     std::vector<TColumnBinding> columns);
-  //! Uses this statement text instead of the plain INSERT (one "?" per column, in order).
-  void SetStatement(const std::string& sql) { Sql_ = sql; }
+  //! Uses this statement text instead of the plain INSERT: "?" markers, the
+  //! k-th bound from column columnOfMarker[k] (a column may be bound twice).
+  void SetStatement(const std::string& sql, std::vector<int> columnOfMarker);
   const std::string& Statement() const { return Sql_; }
 
   void Prepare() override;
@@ -72,6 +73,8 @@ class TOdbcWriteChannel : public TWriteChannel {
   TOdbcTargetDialect Dialect_;
   std::vector<TColumnBinding> Columns_;
   std::string Sql_;
+  std::vector<int> Markers_;     // column of each "?"
+  bool InsertsEveryRow_ = true;  // the plain INSERT: a batch must report one row per row sent
   std::unique_ptr<odbc::Statement> Stmt_;
   std::unique_ptr<odbc::Statement> Control_;  // savepoint statements
   void Control(const std::string& pattern);

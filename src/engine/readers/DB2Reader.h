@@ -1,0 +1,11 @@
+#pragma once
+//! The DB2 row source: the ODBC reader as it is (the kind's differences live
+//! in its connection string and helper).
+
+#include "engine/readers/UniDBReader.h"
+
+namespace velmora {
+
+class TDB2Reader : public TUniDBReader {};
+
+}  // namespace velmora

@@ -1,0 +1,11 @@
+#pragma once
+//! The MsSql row source: the ODBC reader as it is (the kind's differences live
+//! in its connection string and helper).
+
+#include "engine/readers/UniDBReader.h"
+
+namespace velmora {
+
+class TMsSqlReader : public TUniDBReader {};
+
+}  // namespace velmora

@@ -1,0 +1,11 @@
+#pragma once
+//! The Postgres row source: the ODBC reader as it is (the kind's differences live
+//! in its connection string and helper).
+
+#include "engine/readers/UniDBReader.h"
+
+namespace velmora {
+
+class TPostgresReader : public TUniDBReader {};
+
+}  // namespace velmora
