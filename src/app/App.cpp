@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "app/ExitStatus.h"
+#include "app/NoWindowBatchUI.h"
 #include "app/Velmora.h"
 #include "base/ConvertGlobalStore.h"
 #include "base/DBConvertGlobalStore.h"
@@ -16,6 +17,10 @@
 #include "base/RttiUtil.h"
 #include "base/SystemInfo.h"
 #include "base/TextUtils.h"
+#include "batch/BatchFileCreator.h"
+#include "batch/SessionManager.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "session/DBTransferSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -37,6 +42,16 @@ TGuiRunner& GuiRunner() {
 }
 
 std::string ClassNameOfInstance(const TApp& app) { return ClassNameOf(typeid(app)); }
+
+TBatchUI*& InstalledBatchUI() {
+  static TBatchUI* ui = nullptr;
+  return ui;
+}
+
+template <class T>
+void DeleteObject(T* p) {
+  delete p;
+}
 
 }  // namespace
 
@@ -185,14 +200,20 @@ void TConvertApp::Destroy() {
   UnregisterInstance();
 }
 
-TOwned<TLogonBatchFileCreator> TConvertApp::NewLogonBatchFileCreator(TDBLogonOption*, TDBLogonOption*) {
-  TLog::Logger().Debug("TConvertApp: the logon batch-file creator is not built yet");
-  return NoObject<TLogonBatchFileCreator>();
+void TConvertApp::SetBatchUI(TBatchUI* ui) { InstalledBatchUI() = ui; }
+
+TBatchUI& TConvertApp::BatchUI() {
+  static TNoWindowBatchUI noWindow;
+  return InstalledBatchUI() ? *InstalledBatchUI() : noWindow;
 }
 
-TOwned<TSessionManager> TConvertApp::NewSessionManager(TLogonBatchFileCreator*) {
-  TLog::Logger().Debug("TConvertApp: the session manager is not built yet");
-  return NoObject<TSessionManager>();
+TOwned<TLogonBatchFileCreator> TConvertApp::NewLogonBatchFileCreator(TDBLogonOption* source, TDBLogonOption* dest) {
+  return TOwned<TLogonBatchFileCreator>(new TLogonBatchFileCreator(BatchUI(), source, dest),
+                                        DeleteObject<TLogonBatchFileCreator>);
+}
+
+TOwned<TSessionManager> TConvertApp::NewSessionManager(TLogonBatchFileCreator* creator) {
+  return TOwned<TSessionManager>(new TSessionManager(BatchUI(), creator), DeleteObject<TSessionManager>);
 }
 
 // ---- TDBConvertApp
@@ -265,8 +286,7 @@ void TDBConvertApp::FreeDBObjectFactories() {
 }
 
 TOwned<TDBObjectFactory> TDBConvertApp::NewDBObjectFactory(const std::string& kind) {
-  TLog::Logger().Debug("TDBConvertApp: the database object factory of " + kind + " is not built yet");
-  return NoObject<TDBObjectFactory>();
+  return TOwned<TDBObjectFactory>(new TDBObjectFactory(kind), DeleteObject<TDBObjectFactory>);
 }
 
 TOwned<TDBConvertObjectFactory> TDBConvertApp::NewConvertObjectFactory(TDBObjectFactory*) {
@@ -274,11 +294,27 @@ TOwned<TDBConvertObjectFactory> TDBConvertApp::NewConvertObjectFactory(TDBObject
   return NoObject<TDBConvertObjectFactory>();
 }
 
-std::optional<std::string> TDBConvertApp::ServerVersion(TDBObjectFactory*) const { return std::nullopt; }
+std::optional<std::string> TDBConvertApp::ServerVersion(TDBObjectFactory* factory) const {
+  if (!factory || !factory->GetConnection().Connected()) return std::nullopt;
+  try {
+    return factory->GetConnection().ServerVersion();
+  } catch (const std::exception& e) {
+    // The version is information only; a dropped connection must not stop
+    // the error report that asks for it.
+    TLog::Logger().Debug(std::string("Server version not read: ") + e.what());
+    return std::nullopt;
+  }
+}
 
-TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const { return nullptr; }
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const {
+  TDBObjectFactory* f = SourceDBObjectFactory_.get();
+  return f ? &f->GetLogon().Option() : nullptr;
+}
 
-TDBLogonOption* TDBConvertApp::GetDestLogonOption() const { return nullptr; }
+TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
+  TDBObjectFactory* f = DestDBObjectFactory();
+  return f ? &f->GetLogon().Option() : nullptr;
+}
 
 int TDBConvertApp::RunCmdLine() {
   // The command-line processor runs the session, workspace or SQL file named
@@ -325,8 +361,7 @@ int TDBTransfer::RunGUI() {
 void TDBTransfer::CreateSessionObjectFactory() { SessionObjectFactory_ = NewSessionObjectFactory(); }
 
 TOwned<TSessionObjectFactory> TDBTransfer::NewSessionObjectFactory() {
-  TLog::Logger().Debug("TDBTransfer: the session object factory is not built yet");
-  return NoObject<TSessionObjectFactory>();
+  return TOwned<TSessionObjectFactory>(new TDBTransferSessionObjectFactory(), DeleteObject<TSessionObjectFactory>);
 }
 
 // ---- TVelmora

@@ -28,6 +28,7 @@ class TLogonBatchFileCreator;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TDBLogonOption;
+class TBatchUI;
 
 //! An owning pointer whose deleter comes with the object.
 template <class T>
@@ -119,6 +120,13 @@ class TConvertApp : public TApp {
   //! when there is none, and a type error when it is of another class.
   static TConvertApp& ConvertApp();
 
+  //! What session saving asks a person through: the GUI installs its dialogs
+  //! before the application object is built; without it questions are
+  //! answered "no" and logged (TNoWindowBatchUI). Not owned; must outlive
+  //! the application object. Null restores the default.
+  static void SetBatchUI(TBatchUI* ui);
+  static TBatchUI& BatchUI();
+
   TSessionObjectFactory* SessionObjectFactory() const { return SessionObjectFactory_.get(); }
   TSessionManager* SessionManager() const { return SessionManager_.get(); }
   TLogonBatchFileCreator* LogonBatchFileCreator() const { return LogonBatchFileCreator_.get(); }
@@ -146,7 +154,8 @@ class TConvertApp : public TApp {
   virtual void CreateSessionObjectFactory() = 0;
   virtual void CreateDBObjectFactories() = 0;
   virtual void FreeDBObjectFactories() = 0;
-  //! The creators of the two services; none until the batch layer brings them.
+  //! The creators of the two services (TLogonBatchFileCreator and
+  //! TSessionManager over BatchUI()).
   virtual TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption* source, TDBLogonOption* dest);
   virtual TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator* creator);
 
@@ -203,8 +212,9 @@ class TDBConvertApp : public TConvertApp {
   virtual bool IsSameDBType() const { return false; }
   void CreateDBObjectFactories() override;
   void FreeDBObjectFactories() override;
-  //! The creators of the factories; none until the lower layers bring them.
+  //! A TDBObjectFactory of the kind (its logon, dictionary and executor).
   virtual TOwned<TDBObjectFactory> NewDBObjectFactory(const std::string& kind);
+  //! The convert object factory of a side; none until the engine brings it.
   virtual TOwned<TDBConvertObjectFactory> NewConvertObjectFactory(TDBObjectFactory* dbFactory);
   //! The server version of a side when its connection is connected.
   virtual std::optional<std::string> ServerVersion(TDBObjectFactory* factory) const;
@@ -234,8 +244,8 @@ class TDBTransfer : public TDBConvertApp {
  protected:
   TDBTransfer() = default;
   void CreateSessionObjectFactory() override;
-  //! The database-to-database session object factory; none until the
-  //! session layer brings it.
+  //! The database-to-database session object factory
+  //! (TDBTransferSessionObjectFactory).
   virtual TOwned<TSessionObjectFactory> NewSessionObjectFactory();
 };
 

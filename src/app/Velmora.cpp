@@ -5,11 +5,17 @@
 
 #include "app/App.h"
 #include "app/ExitStatus.h"
+#include "base/AppConfig.h"
 #include "base/AppSettings.h"
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/SystemInfo.h"
 #include "base/Version.h"
+#include "dbaccess/DBClassInit.h"
+#include "engine/parsing/ParsingClassInit.h"
+#include "schema/DBImportSettings.h"
+#include "schema/SchemaClassInit.h"
+#include "session/SessionClassInit.h"
 
 namespace velmora {
 
@@ -40,10 +46,17 @@ void InitModules() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Class registrations of the layers (RegisterDBClasses, RegisterConvertClasses,
-  // ...) are called here as the layers bring them.
+  // Every class that is ever created by name is registered before the first
+  // lookup, layer by layer.
+  RegisterDBAccessClasses();
+  RegisterSchemaClasses();
+  RegisterParsingClasses();
+  RegisterSessionClasses();
   TDebugHelper::Init();
   LoadAppSettings();
+  // config.ini is read once; the layers below the application take its
+  // values from here.
+  TDBImportSettings::SetDefaultFieldType(TAppConfig::Get().DefaultFieldType());
 }
 
 int RunVelmora(int argc, char** argv) {

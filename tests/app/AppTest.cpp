@@ -5,11 +5,15 @@
 
 #include "app/App.h"
 #include "app/ExitStatus.h"
+#include "app/Velmora.h"
 #include "base/ConvertGlobalStore.h"
 #include "base/DBConvertGlobalStore.h"
 #include "base/DBGlobalStore.h"
+#include "base/DBKinds.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "session/SessionObjectFactory.h"
 #include "support/TestEnv.h"
 
 namespace velmora {
@@ -46,6 +50,9 @@ class TestApp : public TDBTransfer {
 
   using TConvertApp::Build;
   int RunCmdLine() override { return CmdLine(); }
+  // The tokens are no factories: there are no logon options to hand over.
+  TDBLogonOption* GetSourceLogonOption() const override { return nullptr; }
+  TDBLogonOption* GetDestLogonOption() const override { return nullptr; }
 
  protected:
   bool IsSameDBType() const override { return SameKind; }
@@ -176,7 +183,6 @@ TEST_F(AppTest, AnEmptyKindLeavesThatSideWithoutAFactory) {
   EXPECT_EQ(app.SourceDBObjectFactory(), nullptr);
   EXPECT_NE(app.DestDBObjectFactory(), nullptr);
   EXPECT_EQ(std::count(Events().begin(), Events().end(), "new convert factory without db"), 1);
-  EXPECT_EQ(app.GetSourceLogonOption(), nullptr);
   std::string info = app.GetSystemInfo();
   EXPECT_EQ(info.find("Source DB Version"), std::string::npos);
   EXPECT_NE(info.find("\r\nDest DB Version: SQL Server 2019"), std::string::npos);
@@ -296,6 +302,75 @@ TEST_F(AppTest, SystemInfoNamesTheSystemAndBothServers) {
   EXPECT_NE(info.find("\r\nSystem Decimal Separator: "), std::string::npos);
   EXPECT_NE(info.find("\r\nSource DB Version: DB2 v11.5\r\nDest DB Version: SQL Server 2019"), std::string::npos);
   EXPECT_EQ(app.SourceDBInfoText(), "DB Type: DB2\r\nVersion: DB2 v11.5");
+}
+
+// The application object with the real factories of the database layer.
+class RealApp : public TDBTransfer {
+ public:
+  RealApp() { Build(); }
+};
+
+class RealAppTest : public AppTest {
+ protected:
+  // One folder for the whole process: the ODBC layer writes its driver list
+  // under XDG_DATA_HOME once per process and keeps using it.
+  static test::ScopedTempDir* Dir;
+  static void SetUpTestSuite() {
+    Dir = new test::ScopedTempDir();
+    ::setenv("VELMORA_SETTINGS_FILE", Dir->File("settings.ini").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", Dir->File("data").c_str(), 1);
+    InitModules();
+  }
+  static void TearDownTestSuite() {
+    ::unsetenv("VELMORA_SETTINGS_FILE");
+    ::unsetenv("XDG_DATA_HOME");
+    delete Dir;
+  }
+};
+test::ScopedTempDir* RealAppTest::Dir = nullptr;
+
+TEST_F(RealAppTest, BuildsTheFactoriesOfTheDefaultKinds) {
+  RealApp app;
+  ASSERT_NE(app.SourceDBObjectFactory(), nullptr);
+  ASSERT_NE(app.DestDBObjectFactory(), nullptr);
+  EXPECT_EQ(app.SourceDBObjectFactory()->GetDBType(), "DB2");
+  EXPECT_EQ(app.DestDBObjectFactory()->GetDBType(), "MsSql");
+  ASSERT_NE(app.GetSourceLogonOption(), nullptr);
+  EXPECT_EQ(ProviderNameToDBKind(app.GetSourceLogonOption()->GetDBType()), "DB2");
+  EXPECT_EQ(ProviderNameToDBKind(app.GetDestLogonOption()->GetDBType()), "MsSql");
+  EXPECT_NE(app.SessionManager(), nullptr);
+  ASSERT_NE(app.SessionObjectFactory(), nullptr);
+  EXPECT_EQ(CurrentSessionObjectFactory, app.SessionObjectFactory());
+  EXPECT_TRUE(app.SessionObjectFactory()->IsSessionFile("/x/a.uld"));
+  EXPECT_NE(app.LogonBatchFileCreator(), nullptr);
+  EXPECT_EQ(SourceDBObjectFactory, app.SourceDBObjectFactory());
+  // Nothing is connected: no version lines, no information texts.
+  EXPECT_EQ(app.GetSystemInfo().find("DB Version"), std::string::npos);
+  EXPECT_EQ(app.SourceDBInfoText(), "");
+  EXPECT_EQ(app.DestDBInfoText(), "");
+}
+
+TEST_F(RealAppTest, SameKindOnBothSidesStillGetsTwoConnections) {
+  VELMORA_REQUIRE_PG();
+  Use({"source_kind=PostgreSQL", "dest_kind=postgres"});
+  RealApp app;
+  ASSERT_NE(app.SourceDBObjectFactory(), nullptr);
+  EXPECT_NE(app.SourceDBObjectFactory(), app.DestDBObjectFactory());
+  EXPECT_NE(&app.SourceDBObjectFactory()->GetConnection(), &app.DestDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app.DestDBObjectFactory()->GetDBType(), "Postgres");
+
+  // A connected side reports its server version; the other stays silent.
+  test::PgParams pg = test::TestPg();
+  ASSERT_TRUE(app.SourceDBObjectFactory()->GetLogon().LogonFromCmdParams(
+      {"pg_server=" + pg.host, "pg_port=" + pg.port, "pg_database=" + pg.database, "pg_username=" + pg.user,
+       "pg_password=" + pg.password}));
+  std::string info = app.GetSystemInfo();
+  std::size_t at = info.find("\r\nSource DB Version: ");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_GT(info.size(), at + 21) << info;  // a version follows
+  EXPECT_EQ(info.find("Dest DB Version"), std::string::npos) << info;
+  EXPECT_EQ(app.SourceDBInfoText().rfind("DB Type: Postgres\r\nVersion: ", 0), 0u) << app.SourceDBInfoText();
+  EXPECT_EQ(app.DestDBInfoText(), "");
 }
 
 }  // namespace
