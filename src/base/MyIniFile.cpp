@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +71,24 @@ std::string EncodeValue(const std::string& value) {
   bool edgeBlank = IsBlankOrControl(value.front()) || IsBlankOrControl(value.back());
   bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
   return (edgeBlank || enclosed) ? Quoted(value) : value;
+}
+
+// The process's file-creation mask, read without changing it (umask() can
+// only be read by setting it, which races with other threads creating files).
+mode_t CurrentUmask() {
+  FILE* f = std::fopen("/proc/self/status", "re");
+  if (!f) return 022;
+  char line[256];
+  mode_t mask = 022;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  std::fclose(f);
+  return mask;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -352,12 +371,13 @@ void TMyIniFile::Commit(Content c) {
 
   mode_t mode = static_cast<mode_t>(FileMode_);
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    // A file the user made read-only is not replaced behind their back.
+    if (::access(target.c_str(), W_OK) != 0) fail(errno, {});
     mode = (st.st_mode & 07777) & static_cast<mode_t>(FileMode_);
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
+    mode &= ~CurrentUmask();
   }
 
   std::string tmp = target + ".tmp-XXXXXX";
@@ -367,6 +387,12 @@ void TMyIniFile::Commit(Content c) {
     int err = errno;
     ::close(fd);
     fail(err, tmp);
+  }
+  // Keep the owner of a file that an administrator rewrites for a user.
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not permitted: the file becomes the writer's, as any new file would.
+    }
   }
   std::string content = c.bom;
   for (const Line& line : c.lines) {

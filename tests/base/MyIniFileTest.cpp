@@ -241,6 +241,15 @@ TEST(MyIniFile, ARewriteNeverWidensTheFileMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(MyIniFile, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  test::ScopedTempDir dir;
+  test::WriteFile(dir.File("ro.ini"), "[S]\nK=1\n");
+  ::chmod(dir.File("ro.ini").c_str(), 0444);
+  EXPECT_THROW(TMyIniFile(dir.File("ro.ini")).WriteString("S", "K", "2"), Exception);
+  EXPECT_EQ(test::ReadFile(dir.File("ro.ini")), "[S]\nK=1\n");
+}
+
 TEST(MyIniFile, AnUnreadableFileIsAnError) {
   test::ScopedTempDir dir;
   EXPECT_THROW(TMyIniFile{dir.Path()}, Exception);  // a folder
