@@ -195,6 +195,15 @@ TEST(LogonSecrets, NoPasswordInTheLogNorADriverProtocolFile) {
   TLog::Logger().RemoveAppender(&memory);
   EXPECT_EQ(memory.GetText().find("PWD"), std::string::npos);
   EXPECT_EQ(memory.GetText().find("pw=" + pg.password), std::string::npos);
+  // The driver list the process uses keeps the system's drivers and has the
+  // PostgreSQL driver's logs off.
+  const char* sysIni = std::getenv("ODBCSYSINI");
+  ASSERT_NE(sysIni, nullptr);
+  std::string list = test::ReadFile(std::string(sysIni) + "/odbcinst.ini");
+  std::string pgEntry = list.substr(list.find("[PostgreSQL Unicode]"));
+  pgEntry = pgEntry.substr(0, pgEntry.find("\n["));
+  EXPECT_NE(pgEntry.find("CommLog=0"), std::string::npos) << pgEntry;
+  EXPECT_NE(list.find("[FreeTDS]"), std::string::npos);
   // Debian's driver entry would log the session to /tmp/psqlodbc_<program>_<user><pid>.log.
   for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
     std::string name = entry.path().filename().string();
@@ -244,6 +253,22 @@ TEST(LogonLifetime, ConnectionCheckReconnectsADroppedConnection) {
   logon.Connection().Close();
   EXPECT_TRUE(logon.CheckConnection());
   EXPECT_TRUE(SelectOne(logon));
+}
+
+TEST(LogonLifetime, DialogLogonIsRememberedUnderItsDisplayName) {
+  VELMORA_REQUIRE_PG();
+  test::EnsureDbTestEnvironment();
+  TDBLogon logon("Postgres");
+  FillOption(DbKind::Postgres, logon.Option(), "");
+  logon.Option().SavePassword = false;
+  ASSERT_TRUE(logon.LogonFromOption("Dest"));
+  test::PgParams pg = test::TestPg();
+  std::string name = pg.user + "@" + pg.host + ":" + pg.port + ":" + pg.database;
+  EXPECT_EQ(logon.Option().ReadLastLogonName("Dest"), name);
+  TPostgresDBLogonOption back;
+  back.LoadFromRegistry(name);
+  EXPECT_EQ(back.Database, pg.database);
+  EXPECT_EQ(back.Password, "");  // not kept unless asked to
 }
 
 TEST(LogonLifetime, CommandLineModeHasNoDialog) {
