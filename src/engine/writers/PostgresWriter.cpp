@@ -1,0 +1,37 @@
+#include "engine/writers/PostgresWriter.h"
+
+#include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
+#include "engine/writers/PgCopyChannel.h"
+#include "schema/TableStruct.h"
+
+namespace velmora {
+
+TPostgresWriter::TPostgresWriter() = default;
+TPostgresWriter::~TPostgresWriter() { Executor_.reset(); }  // its channel uses Copy_
+
+std::string TPostgresWriter::ChooseWriteMode() {
+  if (!ForcedMode_.empty()) return ForcedMode_;
+  return IsKeyedWrite() ? "batch" : "copy";
+}
+
+std::unique_ptr<TWriteChannel> TPostgresWriter::MakeChannel(const std::string& mode,
+                                                            const std::vector<TColumnBinding>& cols) {
+  if (mode != "copy" || IsKeyedWrite()) return TUniDBWriter::MakeChannel(mode, cols);
+  std::map<std::string, std::string> settings = {{"host", Connection_->Server},
+                                                 {"dbname", Connection_->Database},
+                                                 {"user", Connection_->Username},
+                                                 {"password", Connection_->Password},
+                                                 {"connect_timeout", std::to_string(Connection_->LoginTimeout())}};
+  if (Connection_->Port > 0) settings["port"] = std::to_string(Connection_->Port);
+  Copy_ = std::make_unique<TPgConnection>(settings);
+  return std::make_unique<TPgCopyChannel>(Copy_->Handle(), Trim(TableStruct_->Schema), Trim(TableStruct_->TableName),
+                                          cols);
+}
+
+void TPostgresWriter::AfterWork() {
+  TUniDBWriter::AfterWork();
+  Copy_.reset();
+}
+
+}  // namespace velmora

@@ -1,0 +1,166 @@
+#include "engine/writers/UniDBWriter.h"
+
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBQuery.h"
+#include "dbaccess/ParamTranslator.h"
+#include "engine/writers/OdbcWriteChannel.h"
+#include "schema/SqlCreator.h"
+#include "schema/TableStruct.h"
+
+namespace velmora {
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+TOdbcTargetDialect TUniDBWriter::Dialect() const {
+  return TOdbcTargetDialect::ForKind(Connection_ ? Connection_->Kind() : std::string());
+}
+
+std::string TUniDBWriter::GetDescription() {
+  if (!TableStruct_) return "To Table: ";
+  return "To Table: " + (Connection_ ? Connection_->Helper().QualifyName(TableStruct_->Schema, TableStruct_->TableName)
+                                     : TableStruct_->TableName);
+}
+
+bool TUniDBWriter::IsKeyedWrite() const {
+  std::string m = LowerCase(TableStruct_ ? TableStruct_->WriteMode : std::string());
+  return m == "update" || m == "upsert";
+}
+
+std::string TUniDBWriter::ChooseWriteMode() { return ForcedMode_.empty() ? "batch" : ForcedMode_; }
+
+std::vector<TColumnBinding> TUniDBWriter::DescribeColumns() {
+  const std::vector<std::string>& names = TableStruct_->FieldNames;
+  TDBHelper& helper = Connection_->Helper();
+  std::string sql = "select " + helper.QuoteNameList(names) + " from " +
+                    helper.QualifyName(TableStruct_->Schema, TableStruct_->TableName) + " where 1=0";
+  odbc::Statement st(Connection_->Handle());
+  try {
+    st.ExecDirect(sql);
+  } catch (const std::exception& e) {
+    throw Exception(sql + "\r\n" + e.what());
+  }
+  std::vector<TColumnBinding> cols(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TColumnBinding& c = cols[i];
+    c.Name = names[i];
+    const odbc::ColumnDesc* d = i < st.Columns().size() ? &st.Columns()[i] : nullptr;
+    c.Type = TableStruct_->FieldType(names[i]);
+    if (c.Type == ftUnknown && d) c.Type = FieldTypeOfSqlType(d->SqlType, d->DecimalDigits);
+    if (c.Type == ftUnknown) c.Type = ftString;
+    if (d) {
+      // Where declared sizes are no limits (SQLite), binding with them could cut values.
+      c.Size = helper.ColumnSizesAreLimits() ? d->Size : 0;
+      c.Scale = d->DecimalDigits;
+    }
+    c.NullText = TableStruct_->NullValues.Value(names[i]);
+    c.CheckLength = ChecksTextLength();
+  }
+  return cols;
+}
+
+std::unique_ptr<TWriteChannel> TUniDBWriter::MakeChannel(const std::string& mode,
+                                                         const std::vector<TColumnBinding>& cols) {
+  auto channel = std::make_unique<TOdbcWriteChannel>(Connection_->Handle(), Dialect(), Trim(TableStruct_->Schema),
+                                                     Trim(TableStruct_->TableName), cols);
+  if (IsKeyedWrite()) {
+    // UPDATE or upsert from the statement builder, with bare markers mapped to columns.
+    std::string sql = SqlCreator_->GetWriteSQL();
+    TTranslatedSql translated = TranslateNamedParams(sql);
+    const std::vector<std::string>& params = SqlCreator_->ParamNames();
+    std::vector<int> columnOf;
+    for (const std::string& marker : translated.Markers) {
+      int found = -1;
+      for (std::size_t i = 0; i < params.size(); ++i)
+        if (SameText(params[i], marker)) found = static_cast<int>(i);
+      if (found < 0) throw Exception("Parameter \"" + marker + "\" not found\r\n" + sql);
+      columnOf.push_back(found);
+    }
+    channel->SetStatement(translated.Sql, std::move(columnOf));
+  }
+  return channel;
+}
+
+void TUniDBWriter::BeforeWork() {
+  RowIndex_ = 0;
+  CheckFailed_ = false;
+  if (GetFieldNames().empty()) throw Exception("FieldNames is not init.");
+  if (!Connection_) throw Exception("The writer has no connection");
+  CheckBeforeLoad();
+  if (CheckFailed_) return;
+  SqlCreator_->SetUseValueExpressions(false);
+  SqlCreator_->Prepare();
+  if (LowerCase(TableStruct_->WriteMode) == "replace") {
+    std::string truncate = SqlCreator_->GetTruncateSQL();
+    try {
+      Connection_->ExecSQL(truncate);
+    } catch (const std::exception& e) {
+      TLog::Logger().Debug(truncate + "\r\n" + e.what());
+      std::string del = SqlCreator_->GetDeleteSQL();
+      try {
+        Connection_->ExecSQL(del);
+      } catch (const std::exception& e2) {
+        throw Exception(del + "\r\n" + e2.what());
+      }
+    }
+  }
+  BeforeLoad();
+  WriteMode_ = ChooseWriteMode();
+  std::vector<TColumnBinding> cols = DescribeColumns();
+  std::unique_ptr<TWriteChannel> channel = MakeChannel(WriteMode_, cols);
+  if (WriteMode_ == "one_by_one")
+    Executor_ = std::make_unique<TOneByOneExecutor>(std::move(channel), cols);
+  else
+    Executor_ = std::make_unique<TBatchExecutor>(std::move(channel), cols);
+  TValueHooks hooks;
+  TSqlCreator* creator = SqlCreator_.get();
+  hooks.ParseNumber = [creator](int col, std::string_view text, std::string& reason) -> std::optional<std::string> {
+    try {
+      return creator->ParseNumber(static_cast<std::size_t>(col), std::string(text));
+    } catch (const std::exception& e) {
+      reason = e.what();
+      return std::nullopt;
+    }
+  };
+  std::vector<std::string> names = TableStruct_->FieldNames;
+  hooks.FormatDate = [creator, names](int col, std::string_view text,
+                                      std::string& reason) -> std::optional<std::string> {
+    try {
+      return creator->FormatDateValue(names[col], std::string(text));
+    } catch (const std::exception& e) {
+      reason = e.what();
+      return std::nullopt;
+    }
+  };
+  Executor_->SetHooks(std::move(hooks));
+  Executor_->SetCommitCount(Connection_->Helper().GetCommitCount());
+  Executor_->SetReport([this](const TRowFailure& f) { return ReportFailure(f); }, HasRowFailureHandler());
+  Executor_->Prepare();
+}
+
+void TUniDBWriter::BeginRecord() {
+  if (Executor_) Executor_->BeginRow(NextTag_);
+}
+
+void TUniDBWriter::SetValue(int i, const TDataValue& value) {
+  if (Executor_) Executor_->SetValue(i, value);
+}
+
+void TUniDBWriter::Write() {
+  if (!Executor_) return;
+  Executor_->Write();
+  ++RowIndex_;
+}
+
+void TUniDBWriter::AfterWork() {
+  if (Executor_) {
+    std::unique_ptr<TDBWriteExecutor> ex = std::move(Executor_);
+    ex->Finish();
+  }
+  AfterLoad();
+}
+
+}  // namespace velmora
