@@ -8,9 +8,12 @@
 #include <memory>
 
 #include "SessionTestSupport.h"
+#include "base/DBGlobalStore.h"
 #include "base/Exception.h"
 #include "dbaccess/DBClassInit.h"
 #include "dbaccess/DBObjectFactory.h"
+#include "schema/SchemaClassInit.h"
+#include "schema/TableStruct.h"
 #include "session/DictionaryDatabaseSide.h"
 #include "session/FieldMapper.h"
 #include "session/models/QuerySourceOptions.h"
@@ -27,6 +30,7 @@ class DatabaseSideTest : public test::SessionTest, public ::testing::WithParamIn
   void SetUp() override {
     test::SessionTest::SetUp();
     RegisterDBAccessClasses();
+    RegisterSchemaClasses();
     Kind = GetParam();
     if (Kind == "Postgres") {
       std::string why;
@@ -53,20 +57,19 @@ class DatabaseSideTest : public test::SessionTest, public ::testing::WithParamIn
       Exec("create schema " + Schema);
     }
     Factory_->GetDictionary().CurrentSchema = Schema;
-    Side_ = std::make_unique<TDictionaryDatabaseSide>(*Factory_);
-    SetSourceSide(Side_.get());
-    SetTargetSide(Side_.get());
+    // Both sides are this database, as the application's global store holds it.
+    SourceDBObjectFactory = Factory_.get();
+    DestDBObjectFactory = Factory_.get();
   }
   void TearDown() override {
-    SetSourceSide(nullptr);
-    SetTargetSide(nullptr);
+    SourceDBObjectFactory = nullptr;
+    DestDBObjectFactory = nullptr;
     if (Factory_ && Kind == "Postgres") {
       try {
         Exec("drop schema if exists " + Schema + " cascade");
       } catch (...) {
       }
     }
-    Side_.reset();
     Factory_.reset();
     test::SessionTest::TearDown();
   }
@@ -76,7 +79,6 @@ class DatabaseSideTest : public test::SessionTest, public ::testing::WithParamIn
 
   std::string Kind, Schema;
   std::unique_ptr<TDBObjectFactory> Factory_;
-  std::unique_ptr<TDictionaryDatabaseSide> Side_;
 };
 
 TEST_P(DatabaseSideTest, ATableSourceReadsItsColumnsAndSampleAndBuildsItsSelect) {
@@ -184,7 +186,41 @@ TEST_P(DatabaseSideTest, ATableSetIntoASchemaMarksMissingTargetsAsNew) {
   // The stored mapping maps each source column to the same position of the new table.
   EXPECT_EQ(columns.PendingCreate().TargetTable, "b_new");
   EXPECT_EQ(columns.FieldsMapOf("b"), "-1;y;y;;0|-1;z;z;;0");
-  EXPECT_THROW(columns.CreateDestItem(), Exception);  // no table creator bound here
+  columns.CreateDestItem();
+  EXPECT_FALSE(columns.IsNewTable);
+  std::vector<std::string> created;
+  for (const auto& c : dest.TableColumns()) created.push_back(LowerCase(c.Name));
+  EXPECT_EQ(created, (std::vector<std::string>{"y", "z"}));
+  EXPECT_FALSE(container.IsNewItem("b_new"));
+  columns.CreateDestIndexes();
+}
+
+TEST_P(DatabaseSideTest, TheWritersStructureHoldsTheMappedColumnsInMappingOrder) {
+  Exec("create table " + Q("target") + " (ID integer, MADE date, NOTE varchar(5))");
+  TTableDestOptions dest;
+  dest.SetTable("target");
+  dest.TableOptions().LoadType = "Upsert";
+  dest.TableOptions().UpdateKey = "ID";
+  dest.Refresh();
+  dest.AddDestItem({"made", "yyyy-mm-dd", "-", false});
+  dest.AddDestItem({"id", "", "", false});
+  TDBTableStruct s;
+  s.SetFactory(*Factory_);
+  dest.FillDBTableStruct(s);
+  ASSERT_EQ(s.FieldNames.size(), 2u);
+  EXPECT_TRUE(SameText(s.FieldNames[0], "MADE"));
+  EXPECT_TRUE(SameText(s.FieldNames[1], "ID"));
+  EXPECT_EQ(s.DateFormats.Value(s.FieldNames[0]), "yyyy-mm-dd");
+  EXPECT_EQ(s.NullValues.Value(s.FieldNames[0]), "-");
+  EXPECT_EQ(s.WriteMode, "Upsert");
+  EXPECT_EQ(s.KeyField, "ID");
+  dest.AddDestItem({"GONE", "", "", false});
+  try {
+    dest.FillDBTableStruct(s);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("has no column \"GONE\""), std::string::npos) << e.what();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseSideTest, ::testing::Values("Sqlite", "Postgres"),

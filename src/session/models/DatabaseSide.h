@@ -1,11 +1,13 @@
 #pragma once
 //! What the option models need from one database (the source or the target)
 //! while a session is designed or loaded: names of schemas' tables, a table's
-//! columns, a sample of rows, name quoting. The application binds an
-//! implementation over the logged-on side's dictionary, helper and reader at
-//! start-up (SetSourceSide/SetTargetSide); until a side is bound, models
-//! keep the lists they read from the session file and refreshing them reads
-//! nothing (a session can be loaded and compared without a connection).
+//! columns, a sample of rows, name quoting. By default a side is the
+//! database object factory of the global store (SourceDBObjectFactory /
+//! DestDBObjectFactory) once its connection is open; SetSourceSide /
+//! SetTargetSide put another in its place. While a side has no open
+//! connection, models keep the lists they read from the session file and
+//! refreshing them reads nothing (a session can be loaded and compared
+//! without a connection).
 //!
 //! The bound sides are not owned here. Main thread only.
 
@@ -48,9 +50,12 @@ class TDatabaseSide {
   virtual TRowSample ReadSample(const std::string& sql, int maxRows) = 0;
 };
 
-//! The bound sides (null until bound). The caller keeps them alive while bound.
+//! Puts a side in place of the global store's (null: the global store's
+//! again). The caller keeps it alive while set.
 void SetSourceSide(TDatabaseSide* side);
 void SetTargetSide(TDatabaseSide* side);
+//! The side set, else the global store's factory when its connection is
+//! open, else null.
 TDatabaseSide* SourceSide();
 TDatabaseSide* TargetSide();
 

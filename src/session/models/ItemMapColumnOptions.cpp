@@ -1,7 +1,10 @@
 #include "session/models/ItemMapColumnOptions.h"
 
+#include "base/DBGlobalStore.h"
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "schema/DestTableCreation.h"
 #include "session/FieldsMapStringTranslator.h"
 #include "session/models/QuerySourceOptions.h"
 #include "session/models/TableDestOptions.h"
@@ -9,14 +12,8 @@
 
 namespace velmora {
 
-namespace {
-TTargetTableCreator& Creator() {
-  static TTargetTableCreator creator;
-  return creator;
-}
-}  // namespace
-
-void SetTargetTableCreator(TTargetTableCreator creator) { Creator() = std::move(creator); }
+TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
+TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
 
 void TItemMapSourceColumnOptions::FillItems(const std::vector<std::string>& names) {
   if (!Items_) return;
@@ -52,6 +49,7 @@ void TTableItemMapDestColumnOptions::SetFieldsMap(const std::string& sourceName,
 }
 
 void TTableItemMapDestColumnOptions::StoreOrApplyFieldMap(const std::string& sourceName) {
+  Command_.reset();  // indexes belong to the table of the previous item
   if (!SourceSet_ || !DestSet_)
     throw Exception("TTableItemMapDestColumnOptions.StoreOrApplyFieldMap: no source or destination set");
   TSourceOptions& source = SourceSet_->Source();
@@ -106,20 +104,44 @@ std::string TTableItemMapDestColumnOptions::MapDestName(const std::string& name)
 void TTableItemMapDestColumnOptions::CreateDestItem() {
   if (!IsNewTable) return;
   std::string target = (Pending_.TargetSchema.empty() ? "" : Pending_.TargetSchema + ".") + Pending_.TargetTable;
-  if (!Creator()) {
-    throw Exception("Cannot create the target table " + target + ": no table creator is bound for the target database");
-  }
-  std::vector<TColumnInfo> columns;
+  std::string context = "Cannot create the target table " + target;
+  TDBObjectFactory* dest = DestDBObjectFactory;
+  TDBObjectFactory* source = SourceDBObjectFactory;
+  if (!dest || !dest->GetConnection().Connected()) throw Exception(context + ": the target database is not logged on");
+  std::string created;
+  auto command = std::make_unique<TCreateDestTableCommand>(dest->GetSqlExecutor(), dest->GetDBType());
   try {
-    columns = Creator()(Pending_);
+    if (Pending_.SourceKind == "Query") {
+      TNameValueList fields;
+      for (const TColumnInfo& c : Pending_.SourceColumns) fields.SetValue(c.Name, FieldTypeName(c.FieldType));
+      TTableCreateHelper helper;
+      helper.BuildFieldTypes(fields, dest->GetDBType());
+      created = command->CreateFromFieldList(Pending_.TargetSchema, Pending_.TargetTable, helper.FieldColumnTypes);
+    } else {
+      if (!source || !source->GetConnection().Connected()) throw Exception("the source database is not logged on");
+      created = command->CreateFromSourceTable(source->GetDictionary(), source->GetDBType(), Pending_.SourceSchema,
+                                               Pending_.TargetTable, Pending_.TargetSchema, Pending_.SourceTable,
+                                               dest->GetConnection().ServerVersion());
+    }
   } catch (const std::exception& e) {
-    throw Exception(WithContext("Cannot create the target table " + target, e));
+    throw Exception(WithContext(context, e));
   }
+  Command_ = std::move(command);
+  TLog::Logger().Info("Created target table " + target);
+  IsNewTable = false;
   if (DestSet_) {
-    if (auto* table = dynamic_cast<TTableDestOptions*>(&DestSet_->Dest())) table->SetTableColumns(std::move(columns));
+    if (auto* table = dynamic_cast<TTableDestOptions*>(&DestSet_->Dest())) {
+      if (!created.empty()) table->SetTable(created);
+      table->Refresh();
+    }
     if (auto* set = dynamic_cast<TNItemDestSetOptions*>(DestSet_)) set->Container().Refresh();
   }
-  IsNewTable = false;
+}
+
+void TTableItemMapDestColumnOptions::CreateDestIndexes() {
+  if (!Command_) return;
+  std::unique_ptr<TCreateDestTableCommand> command = std::move(Command_);
+  command->CreateIndexes();
 }
 
 void TTableItemMapDestColumnOptions::SaveToFile(TMyIniFile& file, const std::string& section) {

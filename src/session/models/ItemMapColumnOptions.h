@@ -5,7 +5,7 @@
 //! ("FieldsMaps"), and decides per table whether the target must be created.
 //! Both share the pair list owned by the item map.
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +17,8 @@
 #include "session/models/SourceSetOptions.h"
 
 namespace velmora {
+
+class TCreateDestTableCommand;
 
 class TItemMapSourceColumnOptions : public TDataConvertModel {
  public:
@@ -47,12 +49,6 @@ struct TCreateTableRequest {
   std::vector<TColumnInfo> SourceColumns;
   std::string TargetSchema, TargetTable;
 };
-//! Creates the target table and returns its columns; throws on failure.
-using TTargetTableCreator = std::function<std::vector<TColumnInfo>(const TCreateTableRequest&)>;
-//! The creator the application binds at start-up over the table creation of
-//! the two database kinds (not set: creating a target table fails with a
-//! clear message).
-void SetTargetTableCreator(TTargetTableCreator creator);
 
 class TItemMapDestColumnOptions : public TDataConvertModel {
  public:
@@ -78,6 +74,8 @@ class TItemMapDestColumnOptions : public TDataConvertModel {
 
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
  public:
+  TTableItemMapDestColumnOptions();
+  ~TTableItemMapDestColumnOptions() override;
   //! Per source table name, its column-mapping text (in stored order).
   std::vector<std::pair<std::string, std::string>> FieldsMaps;
   //! The current target table does not exist yet.
@@ -97,9 +95,16 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   //! Refreshes the container; marks a name it does not hold as a new table
   //! and prepares its creation from the current source. Returns the name.
   std::string MapDestName(const std::string& name) override;
-  //! Creates the prepared new table through the bound creator; throws
-  //! Exception naming the table when no creator is bound or creation fails.
+  //! Creates the prepared new table on the target database (of the global
+  //! store) from the source table's description mapped to the target kind,
+  //! or from a query's result columns; the destination then reads the new
+  //! table. Throws Exception naming the table when a side is not logged on
+  //! or creation fails.
   void CreateDestItem() override;
+  //! After the rows of a table created by CreateDestItem: its indexes (and
+  //! the kind's after-load statements). Nothing for an existing table.
+  //! Throws Exception naming each failed statement.
+  void CreateDestIndexes();
 
   void SaveToFile(TMyIniFile& file, const std::string& section) override;
   //! Throws EInputError for a malformed "TableMaps" entry.
@@ -109,6 +114,7 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
 
  private:
   TCreateTableRequest Pending_;
+  std::unique_ptr<TCreateDestTableCommand> Command_;  // the command that created the current table
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "session/models/QuerySourceOptions.h"
 
+#include "schema/TableStruct.h"
+
 namespace velmora {
 
 void TSourceQueryOptions::SaveToFile(TMyIniFile& file, const std::string& section) {
@@ -22,6 +24,17 @@ std::string TQuerySourceOptions::ReaderSql() const {
   std::string sql = Trim(Sql());
   if (!sql.empty() && sql.back() == ';') sql = Trim(sql.substr(0, sql.size() - 1));
   return sql;
+}
+
+void TQuerySourceOptions::FillDBTableStruct(TDBTableStruct& s) const {
+  s.Clear();
+  s.FetchFieldNamesAndTypes(ReaderSql());
+  if (SelectedColumnIndexes.empty()) return;
+  std::vector<std::string> names;
+  for (int index : SelectedColumnIndexes) {
+    if (index >= 0 && static_cast<std::size_t>(index) < s.FieldNames.size()) names.push_back(s.FieldNames[index]);
+  }
+  s.SetFieldNames(names);
 }
 
 void TQuerySourceOptions::FillTableStruct() {

@@ -32,6 +32,7 @@ class TQuerySourceOptions : public TSourceOptions {
 
   bool IsDefined() const override { return !ReaderSql().empty(); }
   void FillTableStruct() override;
+  void FillDBTableStruct(TDBTableStruct& s) const override;
   std::string SourceKind() const override { return "Query"; }
   std::string BuildSampleSql() const override { return ReaderSql(); }
   //! The query itself; the chosen columns are picked from its result.

@@ -17,6 +17,8 @@
 
 namespace velmora {
 
+class TDBTableStruct;
+
 class TSourceOptions : public TDataConvertModel {
  public:
   static constexpr int kSampleRowCount = 10;
@@ -68,6 +70,10 @@ class TSourceOptions : public TDataConvertModel {
   //! Describes the chosen columns into TableStruct.
   virtual void FillTableStruct() = 0;
   virtual void AfterFieldMap() { FillTableStruct(); }
+  //! Fills a structure bound to the source database (SetFactory or
+  //! SetConnection done) with the chosen columns, for the reader and for
+  //! creating target tables. Throws the database's errors.
+  virtual void FillDBTableStruct(TDBTableStruct& s) const = 0;
   //! "Table" or "Query": what the reader is told it reads.
   virtual std::string SourceKind() const = 0;
   //! The statement that reads every column (for the sample).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Exception.h"
+#include "schema/TableStruct.h"
 
 namespace velmora {
 
@@ -99,6 +100,31 @@ std::vector<TColumnInfo> TTableDestOptions::StructColumns() const {
     columns.push_back(*c);
   }
   return columns;
+}
+
+void TTableDestOptions::FillDBTableStruct(TDBTableStruct& s) const {
+  s.Clear();
+  s.Schema = Schema();
+  s.TableName = Trim(Table());
+  s.WriteMode = Table_->LoadType.empty() ? "Replace" : Table_->LoadType;
+  s.KeyField = Table_->UsesUpdateKey() ? Table_->UpdateKey : std::string();
+  s.FillStruct();
+  if (DestFieldNames.empty()) return;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < DestFieldNames.size(); ++i) {
+    const std::string& wanted = DestFieldNames[i];
+    auto it = std::find_if(s.FieldNames.begin(), s.FieldNames.end(),
+                           [&](const std::string& n) { return SameText(n, wanted); });
+    if (it == s.FieldNames.end()) {
+      throw Exception("The target table " + (Schema().empty() ? "" : Schema() + ".") + Table() + " has no column \"" +
+                      wanted + "\"");
+    }
+    names.push_back(*it);
+    int pos = static_cast<int>(i);
+    if (!GetDateFormat(pos).empty()) s.DateFormats.SetValue(*it, GetDateFormat(pos));
+    if (!GetNullIf(pos).empty()) s.NullValues.SetValue(*it, GetNullIf(pos));
+  }
+  s.SetFieldNames(names);
 }
 
 void TTableDestOptions::Refresh() {

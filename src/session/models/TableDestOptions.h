@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+class TDBTableStruct;
+
 class TDestSchemaOptions : public TDataConvertModel {
  public:
   //! Starts at the bound target side's current schema (empty when unbound).
@@ -69,6 +71,13 @@ class TTableDestOptions : public TDestOptions {
   //! (all table columns when none is listed). Throws Exception naming the
   //! table for a listed column the table does not have.
   std::vector<TColumnInfo> StructColumns() const;
+  //! Fills a structure bound to the target database (SetFactory or
+  //! SetConnection done) for the writer: schema, table, load type as write
+  //! mode, update key; the table's columns from the dictionary, narrowed to
+  //! the listed target columns in mapping order, with their formats and NULL
+  //! markers. Throws the database's errors, and Exception naming table and
+  //! column for a listed column the table lacks.
+  void FillDBTableStruct(TDBTableStruct& s) const;
   //! The column named so (case-insensitive), or null.
   const TColumnInfo* FindColumn(const std::string& name) const;
 

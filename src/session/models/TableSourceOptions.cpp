@@ -1,5 +1,7 @@
 #include "session/models/TableSourceOptions.h"
 
+#include "schema/TableStruct.h"
+
 namespace velmora {
 
 TSourceSchemaOptions::TSourceSchemaOptions() {
@@ -59,6 +61,14 @@ std::string TTableSourceOptions::BuildSelectSql() const {
   std::vector<std::string> quoted;
   for (const std::string& name : GetSelectedColumnNames()) quoted.push_back(side.QuoteName(name));
   return "select " + Join(quoted, ",") + " from " + QualifiedTableName();
+}
+
+void TTableSourceOptions::FillDBTableStruct(TDBTableStruct& s) const {
+  s.Clear();
+  s.Schema = Schema();
+  s.TableName = Table();
+  s.FillStruct();
+  if (!SelectedColumnIndexes.empty()) s.SetFieldNames(GetSelectedColumnNames());
 }
 
 void TTableSourceOptions::FillTableStruct() {

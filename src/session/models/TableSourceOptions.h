@@ -54,6 +54,7 @@ class TTableSourceOptions : public TSourceOptions {
 
   bool IsDefined() const override { return !Trim(Table()).empty(); }
   void FillTableStruct() override;
+  void FillDBTableStruct(TDBTableStruct& s) const override;
   std::string SourceKind() const override { return "Table"; }
   std::string BuildSampleSql() const override { return "select * from " + QualifiedTableName(); }
   std::string BuildRunSql() const override { return BuildSelectSql(); }
