@@ -1,6 +1,6 @@
 #include "schema/DateFormatParserIntf.h"
 
-#include <regex>
+#include <cctype>
 
 #include "base/Exception.h"
 #include "base/TextUtils.h"
@@ -13,14 +13,39 @@ using namespace schema;
 
 namespace {
 
-const std::regex& IsoDateTime() {
-  static const std::regex re(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?)?$)");
-  return re;
+// Reads "d" as a digit and any other character as itself.
+bool MatchesShape(const std::string& v, std::size_t at, const char* shape) {
+  for (std::size_t i = 0; shape[i]; ++i) {
+    if (at + i >= v.size()) return false;
+    char c = v[at + i];
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i]) return false;
+  }
+  return true;
 }
-const std::regex& IsoTime() {
-  static const std::regex re(R"(^\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?$)");
-  return re;
+
+// ":ss" and ".fraction" (1 to 9 digits) after "hh:nn" at position at; the
+// whole rest of the text must be used.
+bool MatchesSecondsAndFraction(const std::string& v, std::size_t at) {
+  if (at == v.size()) return true;
+  if (!MatchesShape(v, at, ":dd")) return false;
+  at += 3;
+  if (at == v.size()) return true;
+  if (v[at] != '.') return false;
+  std::size_t digits = 0;
+  for (++at; at < v.size() && std::isdigit(static_cast<unsigned char>(v[at])); ++at) ++digits;
+  return at == v.size() && digits >= 1 && digits <= 9;
 }
+
+// yyyy-mm-dd, optionally followed by " hh:nn[:ss[.f]]" or "Thh:nn[:ss[.f]]".
+bool IsIsoDateTime(const std::string& v) {
+  if (!MatchesShape(v, 0, "dddd-dd-dd")) return false;
+  if (v.size() == 10) return true;
+  if (v[10] != ' ' && v[10] != 'T') return false;
+  return MatchesShape(v, 11, "dd:dd") && MatchesSecondsAndFraction(v, 16);
+}
+
+// hh:nn[:ss[.f]]
+bool IsIsoTime(const std::string& v) { return MatchesShape(v, 0, "dd:dd") && MatchesSecondsAndFraction(v, 5); }
 
 }  // namespace
 
@@ -31,8 +56,8 @@ std::string TIsoDateFormatParser::DetectColumnFormat(const TSampleRows& rows, st
     std::string v = Trim(row[column]);
     if (IsEmptyValueMark(v) || IsNullText(v)) continue;
     any = true;
-    if (!std::regex_match(v, IsoDateTime())) allDates = false;
-    if (!std::regex_match(v, IsoTime())) allTimes = false;
+    if (!IsIsoDateTime(v)) allDates = false;
+    if (!IsIsoTime(v)) allTimes = false;
     if (Contains(v, ".")) anyFraction = true;
   }
   if (!any) return kCannotDetect;
@@ -43,11 +68,11 @@ std::string TIsoDateFormatParser::DetectColumnFormat(const TSampleRows& rows, st
 
 std::string TIsoDateFormatParser::ConvertDateText(const std::string& text, const std::string& format) {
   std::string v = Trim(text);
-  if (std::regex_match(v, IsoDateTime())) {
+  if (IsIsoDateTime(v)) {
     if (v.size() > 10 && v[10] == 'T') v[10] = ' ';
     return v;
   }
-  if (std::regex_match(v, IsoTime())) return v;
+  if (IsIsoTime(v)) return v;
   throw EInputError("\"" + text + "\" is not a date in the form yyyy-mm-dd hh:nn:ss");
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <set>
 
 #include "base/Exception.h"
@@ -31,8 +30,9 @@ bool HasNoCase(const std::vector<std::string>& names, const std::string& name) {
 // A plain identifier (letters, digits, "_", not starting with a digit) is
 // written as it is; anything else goes through the kind's quoting.
 std::string ObjectName(const TDBHelper& helper, const std::string& name) {
-  static const std::regex plain("^[A-Za-z_][A-Za-z0-9_]*$");
-  return std::regex_match(name, plain) ? name : helper.QuoteName(name);
+  bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (char c : name) plain = plain && c > 0 && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+  return plain ? name : helper.QuoteName(name);
 }
 
 std::string TypeWord(const std::string& type) {

@@ -100,3 +100,23 @@ TEST(TableStruct, SampleForFlatFiles) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The fallback parser used when the engine registers none.
+TEST(IsoDateFormatParser, DetectsAndConvertsIsoTexts) {
+  TIsoDateFormatParser p;
+  EXPECT_EQ(p.DetectColumnFormat({{"2024-01-02"}, {""}, {"N/A"}}, 0), "yyyy-mm-dd hh:nn:ss");
+  EXPECT_EQ(p.DetectColumnFormat({{"2024-01-02 10:11:12.5"}}, 0), "yyyy-mm-dd hh:nn:ss.ffffff");
+  EXPECT_EQ(p.DetectColumnFormat({{"10:11"}}, 0), "hh:nn:ss");
+  for (const char* bad : {"2024-1-02", "2024-01-02 10", "2024-01-02 10:11:1", "2024-01-02 10:11:12.", "02/01/2024",
+                          "2024-01-02 10:11:12.1234567890"})
+    EXPECT_EQ(p.DetectColumnFormat({{bad}}, 0), "CANNOT DETECT") << bad;
+  EXPECT_EQ(p.DetectColumnFormat({{""}}, 0), "CANNOT DETECT");
+  EXPECT_EQ(p.ConvertDateText(" 2024-01-02T03:04:05.123 ", ""), "2024-01-02 03:04:05.123");
+  EXPECT_THROW(p.ConvertDateText("yesterday", ""), EInputError);
+}
+
+}  // namespace
+}  // namespace velmora
