@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -242,11 +244,28 @@ TEST(MyIniFile, ARewriteNeverWidensTheFileMode) {
 }
 
 TEST(MyIniFile, AReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   test::ScopedTempDir dir;
+  // The folder is writable by anyone, so only the file's own mode stops a rewrite.
+  ::chmod(dir.Path().c_str(), 0777);
   test::WriteFile(dir.File("ro.ini"), "[S]\nK=1\n");
   ::chmod(dir.File("ro.ini").c_str(), 0444);
-  EXPECT_THROW(TMyIniFile(dir.File("ro.ini")).WriteString("S", "K", "2"), Exception);
+  // Root may write any file: try as an ordinary user in a child process.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    try {
+      TMyIniFile(dir.File("ro.ini")).WriteString("S", "K", "2");
+    } catch (const Exception&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only file was written";
   EXPECT_EQ(test::ReadFile(dir.File("ro.ini")), "[S]\nK=1\n");
 }
 
