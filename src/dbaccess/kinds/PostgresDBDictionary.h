@@ -1,6 +1,17 @@
 #pragma once
-//! PostgreSQL catalog: information_schema and pg_catalog with bound names.
-//! Schemas other than pg_catalog, information_schema, pg_toast and pg_temp_*.
+//! PostgreSQL catalog: pg_catalog with bound names (an empty schema means the
+//! search path's). Schemas other than pg_catalog, information_schema,
+//! pg_toast and pg_temp_*. Tables are ordinary and partitioned tables (not
+//! their partitions); views include materialized views.
+//!
+//! Type texts are format_type()'s, lower case, with the long names shortened
+//! to the ones other catalogs use: varchar(50), char(10), numeric(10,2),
+//! timestamp, timestamptz, time, timetz; others as PostgreSQL writes them
+//! (integer, bigint, text, bytea, double precision, ...).
+//! PrimaryKeyFlags and IdentityFlags list every column ("-1"/"0"), key
+//! columns first in key order; identity = an identity column or a serial
+//! (a default drawing from a sequence). The key's own index is not listed
+//! among the indexes; expression index parts show their expression.
 
 #include "dbaccess/DBDictionary.h"
 

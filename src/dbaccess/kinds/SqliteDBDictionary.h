@@ -1,7 +1,12 @@
 #pragma once
 //! SQLite catalog: sqlite_master and the table-valued pragma functions
 //! (pragma_table_info, pragma_index_list, pragma_index_info) with bound
-//! names. One schema, "main".
+//! names. One schema, "main" (an attached database's name also works).
+//!
+//! Type texts are the declared types in lower case ("varchar(50)",
+//! "decimal(10,2)"; "" for a column declared without a type). A key column
+//! counts as NOT NULL. A single INTEGER PRIMARY KEY column (the rowid) is the
+//! identity column. The key's own index is not listed among the indexes.
 
 #include "dbaccess/DBDictionary.h"
 
