@@ -9,6 +9,7 @@
 #include "engine/writers/DB2Writer.h"
 #include "engine/writers/MsSqlWriter.h"
 #include "engine/writers/PostgresWriter.h"
+#include "engine/writers/SqlWriter.h"
 #include "engine/writers/SqliteWriter.h"
 #include "engine/writers/TxtWriter.h"
 
@@ -27,6 +28,7 @@ void RegisterEngineClasses() {
   TRttiUtil::RegisterClass<TSqliteWriter>();
   TRttiUtil::RegisterClass<TPostgresWriter>();
   TRttiUtil::RegisterClass<TTxtWriter>();
+  TRttiUtil::RegisterClass<TSqlWriter>();
 }
 
 }  // namespace velmora

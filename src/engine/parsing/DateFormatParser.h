@@ -101,7 +101,7 @@ class TDateFormatParser : public TDateFormatParserIntf {
   //! The value read exactly (ParseDate) and written as the standard text
   //! writers bind: "yyyy-mm-dd hh:nn:ss.ffffff" (more fraction digits when
   //! the source had them, up to nine), "yyyy-mm-dd" for a date alone,
-  //! "hh:nn:ss.ffffff" for a time alone, then " +hh:mm" when it had an offset.
+  //! "hh:nn:ss[.ffffff]" for a time alone, then " +hh:mm" when it had an offset.
   //! Throws EInputError as ParseDate does.
   std::string ConvertDateText(const std::string& text, const std::string& format) override;
   //! The format a statement needs to convert ConvertDateText's text: none

@@ -150,7 +150,9 @@ std::string TDateTimeValue::StandardText() const {
   } else if (HasDate) {
     s = DateText();
   } else {
-    s = TimeText(digits);
+    // DB2's TIME has no fraction (whether its string form may carry one is
+    // unconfirmed), so a time alone gets digits only when it had them.
+    s = TimeText(FractionDigits > 0 ? digits : 0);
   }
   if (HasOffset) s += " " + OffsetText();
   return s;

@@ -39,7 +39,8 @@ struct TDateTimeValue {
   std::string TimestampText(int fractionDigits = 6) const;
   //! The standard text writers bind: TimestampText with six fraction digits
   //! (or the source's seven to nine) for a date and time, "yyyy-mm-dd" for a
-  //! date alone, "hh:nn:ss.ffffff" for a time alone; " +hh:mm" after it when
+  //! date alone, "hh:nn:ss" for a time alone (".ffffff" only when the source
+  //! had a fraction); " +hh:mm" after it when
   //! the value has an offset.
   std::string StandardText() const;
   //! The shortest exact ISO form: "yyyy-mm-dd", "hh:nn:ss[.f…]" or

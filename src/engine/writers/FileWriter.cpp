@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "base/Folders.h"
 #include "base/TextUtils.h"
+#include "schema/TableStruct.h"
 
 namespace velmora {
 
@@ -118,6 +119,10 @@ void TFileWriter::InitBySource(const std::string& tableName, const std::vector<s
   if (FieldNames_.empty()) FieldNames_ = names;
   TypeFieldNames_ = names;
   FieldTypes_ = types;
+}
+
+void TFileWriter::InitBySourceTableStruct(TTableStruct& source) {
+  InitBySource(source.TableName, source.FieldNames, source.FieldTypes);
 }
 
 TFlatFileWriter::~TFlatFileWriter() { CloseQuietly(); }

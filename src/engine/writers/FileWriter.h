@@ -48,6 +48,8 @@ class TFileWriter : public TDataWriter {
   bool NeedInitBySourceTableStruct() override { return true; }
   //! Takes the source's table name, column names (when none were set), the
   //! names used to look types up, and the types.
+  void InitBySourceTableStruct(TTableStruct& source) override;
+  //! The same from plain lists.
   void InitBySource(const std::string& tableName, const std::vector<std::string>& names,
                     const std::map<std::string, TFieldType>& types);
 

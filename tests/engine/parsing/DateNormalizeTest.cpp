@@ -179,3 +179,61 @@ TEST(IsoTextDateNormalize, KnownLayoutsBecomeIsoText) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every kind format of every parser against texts cut short or odd: the
+// rearrangements take fields at positions and separators, and none of them
+// may read past a text or throw anything but the serial-number range error.
+TEST(DateNormalize, EveryFormatSurvivesShortAndOddValues) {
+  const std::string odd[] = {"",
+                             " ",
+                             "T",
+                             "Z",
+                             "-",
+                             "/",
+                             "1",
+                             "12",
+                             "2020",
+                             "2020-",
+                             "20201",
+                             "1/2",
+                             "1//",
+                             "ISODate(\"",
+                             "ISODate(\"2020\")",
+                             "Mon,",
+                             "Mon, 5",
+                             "a b c d e f g",
+                             "2020-01-01T",
+                             "+05:30",
+                             "99999999999999999999",
+                             "0.",
+                             "45000.",
+                             "12:",
+                             "_ _ _",
+                             ": : :",
+                             std::string(1000, 'x'),
+                             "\xC3\xA4\xC3",
+                             "PM PM PM PM PM PM PM"};
+  TDateFormatParser base(TFormatLocale::English());
+  TDB2DateFormatParser db2(TFormatLocale::English());
+  TMsSqlDateFormatParser ms(TFormatLocale::English());
+  TSqliteDateFormatParser lite(TFormatLocale::English());
+  for (TDateFormatParser* p : std::initializer_list<TDateFormatParser*>{&base, &db2, &ms, &lite}) {
+    for (const auto& choice : p->FormatChoices()) {
+      for (const auto& v : odd) {
+        try {
+          p->NormalizeDateText(v, choice);
+        } catch (const Exception& e) {
+          EXPECT_NE(std::string(e.what()).find("is not a valid date and time"), std::string::npos) << e.what();
+        }
+        std::string why;
+        p->TryParseDate(v, choice, &why);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
