@@ -54,7 +54,11 @@ void TConvertSession::WriteModels(const std::string& file) {
   // Logon sections hold passwords: keep such a file private to its owner.
   if (ini.SectionExists("SourceDB") || ini.SectionExists("TargetDB")) ini.SetFileMode(0600);
   std::string section = MainSection();
+  // One write of the whole file: a model that fails leaves the file on disk
+  // as it was instead of half rewritten.
+  ini.BeginUpdate();
   for (TDataConvertModel* model : Models_) model->SaveToFile(ini, section);
+  ini.EndUpdate();
 }
 
 bool TConvertSession::Equals(const TTaskSession& other) const {

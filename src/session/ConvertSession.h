@@ -54,7 +54,9 @@ class TConvertSession : public TTaskSession {
   //! EInputError for a value that does not parse (naming key and file), and
   //! the databases' errors; the session is then partly loaded and must not run.
   void LoadFromFile(const std::string& file) override;
-  //! Writes every model into the main section; other sections and keys stay.
+  //! Writes every model into the main section in one write of the file;
+  //! other sections and keys stay. When a model's value cannot be stored
+  //! (EInputError naming the key) the file is left as it was.
   void WriteModels(const std::string& file) override;
   //! Same conversion type and every model equal, in order.
   bool Equals(const TTaskSession& other) const override;

@@ -276,16 +276,20 @@ TEST_F(SessionFileTest, LineBreaksOfQueriesSurviveAndOlderFilesReadAsBefore) {
   EXPECT_EQ(query.ReaderSql(), "select 1\r\nfrom t");
 }
 
-TEST_F(SessionFileTest, AValueTheFileCannotHoldIsRefusedNamingTheKey) {
+TEST_F(SessionFileTest, AValueTheFileCannotHoldIsRefusedNamingTheKeyAndTheFileStays) {
+  std::string path = Dir.File("x.uld");
+  const std::string before = "[Load]\nConvertType=TableToTable\nDestTable=OLD\n";
+  WriteFile(path, before);
   auto s = NewSession("TableToTable");
   dynamic_cast<TTableDestOptions&>(s->DestSetOptions().Dest()).SetTable("T\nX");
   try {
-    s->SaveToFile(Dir.File("x.uld"));
+    s->SaveToFile(path);
     FAIL();
   } catch (const EInputError& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot store key \"DestTable\" of section [Load]"), std::string::npos)
         << e.what();
   }
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(SessionFileTest, SavedAndLoadedFilesGoToTheRecentListOfTheirType) {
