@@ -141,6 +141,7 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceKind,
                                                   const std::string& destKind, const std::string& sourceTable) {
   TLog::Logger().Debug("TTableInfoMapper.Map: " + sourceKind + " " + sourceSchema + "." + sourceTable + " to " +
                        destKind + " " + destSchema + "." + destTable);
+  if (!Dictionary_) throw Exception("TTableInfoMapper.Map: no source dictionary");
   std::unique_ptr<TTableInfo> info = Dictionary_->GetTableInfo(sourceSchema, sourceTable);
   info->Schema = destSchema;
   info->TableName = destTable;

@@ -33,13 +33,16 @@ class TTableInfoMapper {
  public:
   //! The dictionary the source table is read from (not owned).
   explicit TTableInfoMapper(TDBDictionary& sourceDictionary) : Dictionary_(&sourceDictionary) {}
+  //! A mapper for descriptions already read (MapInfo only; Map throws).
+  TTableInfoMapper() = default;
   //! The target server's version text (SQL Server: picks the date types).
   void SetTargetServerVersionText(const std::string& text) { TypeMap_.SetTargetServerVersionText(text); }
 
   //! The source table's description with Schema/TableName of the target,
   //! defaults simplified, types mapped to the target kind, indexes and keys
   //! the target cannot hold removed, and an identity column made the key of a
-  //! table that has none. Throws the dictionary's errors unchanged.
+  //! table that has none. Throws the dictionary's errors unchanged, and
+  //! Exception "TTableInfoMapper.Map: no source dictionary" without one.
   std::unique_ptr<TTableInfo> Map(const std::string& sourceKind, const std::string& sourceSchema,
                                   const std::string& destTable, const std::string& destSchema,
                                   const std::string& destKind, const std::string& sourceTable);
@@ -47,7 +50,7 @@ class TTableInfoMapper {
   void MapInfo(TTableInfo& info, const std::string& sourceKind, const std::string& destKind);
 
  private:
-  TDBDictionary* Dictionary_;
+  TDBDictionary* Dictionary_ = nullptr;
   TDBFieldTypeMap TypeMap_;
 };
 

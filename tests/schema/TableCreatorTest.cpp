@@ -286,8 +286,7 @@ TEST(DestTableCreation, MapDb2TableToSqlServer) {
   info.IndexColumns.SetValue("IX_STATUS", "STATUS");
   info.IndexKinds.SetValue("IX_STATUS", "NON_UNIQUE");
 
-  TDBDictionary* none = nullptr;
-  TTableInfoMapper mapper(*none);  // MapInfo reads nothing from the dictionary
+  TTableInfoMapper mapper;  // MapInfo reads nothing from a dictionary
   mapper.MapInfo(info, "DB2", "SQL Server");
   EXPECT_EQ(info.ColumnTypes.Text(), "ID=int\r\nNOTE=varchar(MAX)\r\nSTATUS=varchar(10)\r\nAMOUNT=decimal(31,2)");
   // the clob cannot be indexed or keyed; the identity column becomes the key
