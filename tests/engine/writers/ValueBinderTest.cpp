@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/writers/ValueBinder.h"
+
+namespace velmora {
+namespace {
+
+struct Case {
+  const char* name;
+  TFieldType type;
+  TDataValue in;
+  const char* expected;  // nullptr: NULL; "!" prefix: failure reason starts with the rest
+};
+
+TEST(ValueBinder, ConvertsWithoutLosingValueOrMeaning) {
+  const Case cases[] = {
+      {"null stays null", ftString, TDataValue(), nullptr},
+      {"lower-case null text", ftString, TDataValue::Text("null"), nullptr},
+      {"upper-case NULL is text", ftString, TDataValue::Text("NULL"), "NULL"},
+      {"empty text stays empty", ftMemo, TDataValue::Text(""), ""},
+      {"empty into integer is null", ftInteger, TDataValue::Text(" "), nullptr},
+      {"N/A into integer is null", ftInteger, TDataValue::Text("n/a"), nullptr},
+      {"bracketed integer", ftInteger, TDataValue::Text("(42)"), "42"},
+      {"bigint exact", ftLargeint, TDataValue::Text("9007199254740993"), "9007199254740993"},
+      {"zero fraction on an integer", ftInteger, TDataValue::Text("12.000"), "12"},
+      {"fraction on an integer", ftInteger, TDataValue::Text("12.5"), "!'12.5' is not an integer"},
+      {"decimal exact", ftBCD, TDataValue::Text("12345678901234567890123456789.01"),
+       "12345678901234567890123456789.01"},
+      {"exponent is a number", ftFloat, TDataValue::Text("1E5"), "1E5"},
+      {"letters are no number", ftFloat, TDataValue::Text("1,5x"), "!'1,5x' is not a number"},
+      {"boolean yes", ftBoolean, TDataValue::Text("Yes"), "1"},
+      {"boolean Y", ftBoolean, TDataValue::Text("Y"), "1"},
+      {"boolean -1", ftBoolean, TDataValue::Text("-1"), "1"},
+      {"boolean off", ftBoolean, TDataValue::Text("OFF"), "0"},
+      {"boolean empty", ftBoolean, TDataValue::Text(""), nullptr},
+      {"boolean word unknown", ftBoolean, TDataValue::Text("maybe"), "!'maybe' is not a boolean"},
+      {"zero date is null", ftDateTime, TDataValue::Text("1900-01-01"), nullptr},
+      {"date trimmed", ftDate, TDataValue::Text(" 2024-02-29 "), "2024-02-29"},
+  };
+  TValueBinder binder;
+  for (const Case& c : cases) {
+    TColumnBinding b;
+    b.Name = "c";
+    b.Type = c.type;
+    TBoundValue v = binder.Convert(0, b, c.in, {});
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(v.Ok && v.Value.IsNull()) << c.name;
+    } else if (c.expected[0] == '!') {
+      EXPECT_FALSE(v.Ok) << c.name;
+      EXPECT_EQ(v.Reason.rfind(c.expected + 1, 0), 0u) << c.name << ": " << v.Reason;
+    } else {
+      EXPECT_TRUE(v.Ok) << c.name << ": " << v.Reason;
+      EXPECT_EQ(v.Value.Data(), c.expected) << c.name;
+      EXPECT_TRUE(v.Value.IsText()) << c.name;
+    }
+  }
+}
+
+TEST(ValueBinder, BytesStayBytesAndLengthsAreNeverCut) {
+  TValueBinder binder;
+  TColumnBinding bin;
+  bin.Type = ftVarBytes;
+  TBoundValue v = binder.Convert(0, bin, TDataValue::Bytes(std::string("\0\xFF", 2)), {});
+  ASSERT_TRUE(v.Ok);
+  EXPECT_TRUE(v.Value.IsBytes());
+  EXPECT_EQ(v.Value.Data(), std::string("\0\xFF", 2));
+
+  TColumnBinding text;
+  text.Type = ftString;
+  text.Size = 5;
+  text.CheckLength = true;
+  EXPECT_TRUE(binder.Convert(0, text, TDataValue::Text("Grüße"), {}).Ok);  // 5 characters, 7 bytes
+  TBoundValue tooLong = binder.Convert(0, text, TDataValue::Text("Grüßen"), {});
+  EXPECT_FALSE(tooLong.Ok);
+  EXPECT_EQ(tooLong.Reason, "A text of 6 characters is longer than the column's 5");
+
+  TColumnBinding marker;
+  marker.NullText = "none";
+  EXPECT_TRUE(binder.Convert(0, marker, TDataValue::Text("NONE"), {}).Value.IsNull());
+}
+
+}  // namespace
+}  // namespace velmora
