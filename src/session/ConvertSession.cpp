@@ -32,10 +32,18 @@ TConvertSession::TConvertSession(const TConvertSessionObjectFactory& factory, st
 }
 
 void TConvertSession::LoadFromFile(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw EInputError("Session file \"" + file + "\" does not exist");
   TTaskSession::LoadFromFile(file);
   std::string full = std::filesystem::absolute(file).lexically_normal().string();
   TMyIniFile ini(full);
   std::string section = MainSection();
+  // A file of an older kind keeps its settings under another main section
+  // ("Unload", "Import", ...): read them from there rather than not at all.
+  if (!ini.SectionExists(section)) {
+    std::string found = TConvertTypeOptions::GetSessionSection(full);
+    if (!found.empty() && ini.SectionExists(found)) section = found;
+  }
   for (TDataConvertModel* model : Models_) {
     model->LoadFromFile(ini, section);
     model->Refresh();

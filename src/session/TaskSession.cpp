@@ -56,7 +56,13 @@ void TTaskSession::LoadFromFile(const std::string& file) {
 bool TTaskSession::IsChanged() const {
   if (FileName.empty()) return true;
   std::unique_ptr<TTaskSession> twin = NewInstance();
-  twin->LoadFromFile(FileName);
+  try {
+    twin->LoadFromFile(FileName);
+  } catch (const std::exception& e) {
+    // A file that is gone or no longer reads is not what the session holds.
+    TLog::Logger().Debug("TTaskSession.IsChanged: " + std::string(e.what()));
+    return true;
+  }
   return !twin->Equals(*this);
 }
 

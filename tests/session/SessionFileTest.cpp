@@ -203,6 +203,26 @@ TEST_F(SessionFileTest, MissingMainSectionTakesTheTypeFromTheExtension) {
   EXPECT_FALSE(Factory.IsSessionFile(Dir.File("noext")));
 }
 
+TEST_F(SessionFileTest, AMissingFileIsRefusedAndAnOlderMainSectionIsRead) {
+  try {
+    Factory.LoadSession(Dir.File("gone.uld"));
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_EQ(std::string(e.what()), "Session file \"" + Dir.File("gone.uld") + "\" does not exist");
+  }
+  std::string path = Dir.File("older.uld");
+  WriteFile(path,
+            "[Unload]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceTable=T\n"
+            "SelectedFields=\"B\",\"A\"\nErrorsToAllow=7\n");
+  auto s = Factory.LoadSession(path);
+  auto& source = dynamic_cast<TTableSourceOptions&>(s->SourceSetOptions().Source());
+  EXPECT_EQ(source.Table(), "T");
+  EXPECT_EQ(source.SelectedColumnNames, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(s->MiscOptions().ErrorsToAllow, 7);
+  std::remove(path.c_str());
+  EXPECT_TRUE(s->IsChanged());  // its file is gone
+}
+
 TEST_F(SessionFileTest, SavingKeepsABackupAndEverythingNoModelWrites) {
   std::string path = Dir.File("keep.uld");
   const std::string before =
