@@ -1,0 +1,309 @@
+#include "app/CmdLineProcessor.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/ExitStatus.h"
+#include "base/Exception.h"
+#include "base/MyIniFile.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBLogon.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/SqlExecutor.h"
+#include "session/ConvertOutputer.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionExecutor.h"
+#include "session/SessionObjectFactory.h"
+
+namespace velmora {
+
+namespace {
+
+std::string NameOf(const std::string& arg) {
+  auto eq = arg.find('=');
+  return eq == std::string::npos ? std::string() : LowerCase(arg.substr(0, eq));
+}
+
+std::string ValueOf(const std::string& arg) {
+  auto eq = arg.find('=');
+  if (eq == std::string::npos) return {};
+  std::string v = Trim(arg.substr(eq + 1));
+  // A value written in double quotes (as a Windows-style command line would
+  // carry it) loses them.
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// The workspace's lines: a byte-order mark and CR line ends (files written on
+// another system) are dropped.
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream is(text);
+  while (std::getline(is, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool HasSection(const std::string& file, const std::string& section) {
+  if (file.empty() || !FileExists(file)) return false;
+  for (const auto& s : ReadSections(file))
+    if (LowerCase(s) == LowerCase(section)) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- TCmdArguments
+
+std::string TCmdArguments::Value(const std::string& name) const {
+  std::string n = LowerCase(name);
+  for (const auto& a : Args)
+    if (NameOf(a) == n) return ValueOf(a);
+  return {};
+}
+
+bool TCmdArguments::Has(const std::string& name) const {
+  std::string n = LowerCase(name);
+  return std::any_of(Args.begin(), Args.end(), [&](const std::string& a) { return NameOf(a) == n; });
+}
+
+bool TCmdArguments::CarriesLogonSettings() const {
+  return std::any_of(Args.begin(), Args.end(), [](const std::string& a) {
+    std::string n = NameOf(a);
+    return n.find("database") != std::string::npos || n.find("server") != std::string::npos;
+  });
+}
+
+// ---- TCmdLineProcessor
+
+TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args)
+    : Args_(std::move(args)), Log_(TLog::GetLogger("cmdline")) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() = default;
+
+void TCmdLineProcessor::LogInfo(const std::string& text) { Log_.Info(text); }
+
+void TCmdLineProcessor::LogError(const std::string& text) {
+  Log_.Error(text);
+  std::cerr << "velmora: " << text << std::endl;
+}
+
+int TCmdLineProcessor::Process() {
+  if (Args_.Args.empty()) return kExitUsage;
+  LogFile = Args_.Value("logfile");
+  TFileLogAppender appender(LogFile);
+  appender.Level = llInfo;
+  if (std::string why = appender.CheckWritable(); !why.empty()) std::cerr << "velmora: " << why << std::endl;
+  Log_.AddAppender(&appender);
+  struct Detach {
+    TLogger& log;
+    TFileLogAppender* a;
+    ~Detach() { log.RemoveAppender(a); }
+  } detach{Log_, &appender};
+  try {
+    return Execute();
+  } catch (const std::exception& e) {
+    LogError(e.what());
+    return kExitFailed;
+  }
+}
+
+// ---- TDBConvertCmdLineProcessor
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> args,
+                                                       TSessionObjectFactory* sessionFactory,
+                                                       TDBObjectFactory* sourceFactory, TDBObjectFactory* destFactory)
+    : TCmdLineProcessor(std::move(args)), SessionFactory_(sessionFactory), Source_(sourceFactory), Dest_(destFactory) {}
+
+int TDBConvertCmdLineProcessor::Execute() {
+  SessionFile = Args_.Value("session");
+  if (!Logon()) return kExitFailed;
+  WorkspaceFile = Args_.Value("workspace");
+  if (!WorkspaceFile.empty()) {
+    RunWorkspace();
+  } else if (!SessionFile.empty()) {
+    RunSession();
+  } else if (!Args_.Value("source_sql").empty()) {
+    RunSqlFile(Args_.Value("source_sql"), "source");
+  } else if (!Args_.Value("dest_sql").empty()) {
+    RunSqlFile(Args_.Value("dest_sql"), "dest");
+  } else if (!Args_.Value("sql").empty()) {
+    RunSqlFile(Args_.Value("sql"), "check");
+  } else {
+    LogError("Nothing to run: give session=, workspace=, source_sql=, dest_sql= or sql=.");
+    return kExitUsage;
+  }
+  if (AnyFailed_) return kExitFailed;
+  if (AnyRejected_) return kExitRowsRejected;
+  return kExitOk;
+}
+
+bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory& factory, const std::string& side,
+                                           const std::string& section, const std::string& fallbackSection) {
+  TDBLogon& logon = factory.GetLogon();
+  logon.Option().SetCmdSide(side + "_");
+  // A password may come from the environment instead of the command line,
+  // where every user of the machine can read it in the process list.
+  const char* envName = side == "source" ? "VELMORA_SOURCE_PASSWORD" : "VELMORA_DEST_PASSWORD";
+  const char* envPassword = std::getenv(envName);
+  if (Args_.CarriesLogonSettings()) {
+    TCmdParams pairs = Args_.Args;
+    bool hasPassword = false;
+    for (const auto& a : Args_.Args) {
+      std::string n = NameOf(a);
+      bool forThisSide = n == "password" || n == side + "_password" ||
+                         (n.size() > 9 && n.compare(n.size() - 9, 9, "_password") == 0 && n.rfind("source_", 0) != 0 &&
+                          n.rfind("dest_", 0) != 0);
+      if (forThisSide && !ValueOf(a).empty()) hasPassword = true;
+    }
+    if (!hasPassword && envPassword && *envPassword) pairs.insert(pairs.begin(), side + "_password=" + envPassword);
+    return logon.LogonFromCmdParams(pairs);
+  }
+  std::string use;
+  if (HasSection(SessionFile, section)) use = section;
+  else if (!fallbackSection.empty() && HasSection(SessionFile, fallbackSection)) use = fallbackSection;
+  if (use.empty()) return false;
+  bool result = logon.LogonFromIni(SessionFile, use);
+  return result;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+  if (!Source_ && !Dest_) return true;
+  try {
+    if (Source_) {
+      std::string fallback = (Dest_ == Source_) ? "TargetDB" : "";
+      if (!Args_.CarriesLogonSettings() && !HasSection(SessionFile, "SourceDB") &&
+          (fallback.empty() || !HasSection(SessionFile, fallback))) {
+        LogError("Can not logon Source DB, no cmd params, no ini values.");
+        return false;
+      }
+      if (!LogonSide(*Source_, "source", "SourceDB", fallback)) {
+        LogError("Can not logon Source DB.");
+        return false;
+      }
+    }
+    if (Dest_ && Dest_ != Source_) {
+      if (!Args_.CarriesLogonSettings() && !HasSection(SessionFile, "TargetDB")) {
+        LogError("Can not logon Target DB, no cmd params, no ini values.");
+        return false;
+      }
+      if (!LogonSide(*Dest_, "dest", "TargetDB", "")) {
+        LogError("Can not logon Target DB.");
+        return false;
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(e.what());
+    return false;
+  }
+  return true;
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!FileExists(WorkspaceFile)) {
+    LogError("workspace file: " + WorkspaceFile + " not exists.");
+    AnyFailed_ = true;
+    return;
+  }
+  LogInfo(WorkspaceFile);
+  for (const std::string& line : ReadLines(WorkspaceFile)) {
+    SessionFile = line;
+    RunSession();
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+  if (!FileExists(SessionFile)) {
+    LogError("session file: " + SessionFile + " not exists.");
+    AnyFailed_ = true;
+    return;
+  }
+  LogInfo(SessionFile);
+  if (!SessionFactory_ || !SessionFactory_->IsSessionFile(SessionFile)) {
+    LogError("invalid session file: " + SessionFile);
+    AnyFailed_ = true;
+    return;
+  }
+  std::unique_ptr<TConvertSession> session;
+  try {
+    session = SessionFactory_->LoadSession(SessionFile);
+  } catch (const std::exception& e) {
+    LogError("Can not load session file " + SessionFile + ": " + e.what());
+    AnyFailed_ = true;
+    return;
+  }
+  TLogConvertOutputer outputer;
+  outputer.OutputFileName = LogFile;
+  outputer.TerminalProgress = isatty(STDERR_FILENO) != 0;
+  TConvertSessionExecutor executor;
+  executor.SetSession(session.get());
+  executor.SetOutputer(&outputer);
+  bool ok = executor.Execute();
+  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || executor.WasStopped) {
+    AnyFailed_ = true;
+    std::cerr << "velmora: " << SessionFile << ": the run failed";
+    if (executor.ErrorLimitReached) std::cerr << " (error limit reached)";
+    if (!executor.FailedItems.empty()) {
+      std::cerr << "; failed or partly converted:";
+      for (const auto& n : executor.FailedItems) std::cerr << " " << n;
+    }
+    std::cerr << std::endl;
+  } else if (executor.TotalErrors > 0) {
+    AnyRejected_ = true;
+    std::cerr << "velmora: " << SessionFile << ": " << executor.TotalErrors
+              << " rows rejected (see the bad-record file)" << std::endl;
+  }
+  // The summary on standard output: rows converted and rejected.
+  std::cout << SessionFile << ": " << executor.TotalRecords << " rows converted";
+  if (executor.TotalErrors > 0) std::cout << ", " << executor.TotalErrors << " rejected";
+  std::cout << std::endl;
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile(const std::string& file, const std::string& target) {
+  TDBObjectFactory* factory = nullptr;
+  if (target == "source") factory = Source_;
+  else if (target == "dest") factory = Dest_;
+  else factory = Source_ ? Source_ : Dest_;
+  if (!factory) {
+    LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    AnyFailed_ = true;
+    return;
+  }
+  LogInfo("start execute sql.");
+  try {
+    if (!FileExists(file)) throw Exception("sql file: " + file + " not exists.");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string script = s.str();
+    if (script.rfind("\xEF\xBB\xBF", 0) == 0) script.erase(0, 3);
+    LogInfo(script);
+    TDBSqlExecutor executor(factory->GetConnection());
+    executor.Execute(script);
+  } catch (const std::exception& e) {
+    LogError(std::string("exception: ") + e.what());
+    AnyFailed_ = true;
+  }
+  LogInfo("end execute sql.");
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+//! The command-line run: logs on to the source and target databases from
+//! name=value arguments or from the session file's "SourceDB"/"TargetDB"
+//! sections, then runs one session file, every session of a workspace file,
+//! or one SQL script, writing its progress to the "logfile" log.
+//!
+//! The outcome is an exit status (ExitStatus.h), never "always success":
+//! kExitOk when everything ran and every row was converted, kExitRowsRejected
+//! when the run completed with rejected rows, kExitFailed when anything failed.
+//! Errors also go to standard error, so a run under cron is never silent.
+//! Argument values and connection strings are never logged.
+//!
+//! One thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Log.h"
+
+namespace velmora {
+
+class TSessionObjectFactory;
+class TDBObjectFactory;
+class TDBConvertObjectFactory;
+
+//! The arguments, matched by name without regard to case; the first
+//! occurrence of a name counts; values are trimmed.
+class TCmdArguments {
+ public:
+  TCmdArguments() = default;
+  explicit TCmdArguments(std::vector<std::string> args) : Args(std::move(args)) {}
+  std::vector<std::string> Args;
+  //! The trimmed value of the first argument with that name ("" when none).
+  std::string Value(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  //! True when an argument's lower-cased name contains "database" or "server".
+  bool CarriesLogonSettings() const;
+};
+
+class TCmdLineProcessor {
+ public:
+  explicit TCmdLineProcessor(std::vector<std::string> args);
+  virtual ~TCmdLineProcessor();
+  //! Sets up the log, runs Execute; returns the exit status.
+  int Process();
+  std::string LogFile;
+
+ protected:
+  virtual int Execute() = 0;
+  //! Writes to the "cmdline" logger and, for errors, to standard error.
+  void LogInfo(const std::string& text);
+  void LogError(const std::string& text);
+  TCmdArguments Args_;
+  TLogger& Log_;
+};
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+ public:
+  TDBConvertCmdLineProcessor(std::vector<std::string> args, TSessionObjectFactory* sessionFactory,
+                             TDBObjectFactory* sourceFactory, TDBObjectFactory* destFactory);
+  std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
+
+ protected:
+  int Execute() override;
+
+ private:
+  TSessionObjectFactory* SessionFactory_;
+  TDBObjectFactory* Source_;
+  TDBObjectFactory* Dest_;
+  bool AnyFailed_ = false;
+  bool AnyRejected_ = false;
+  bool Logon();
+  bool LogonSide(TDBObjectFactory& factory, const std::string& side, const std::string& section,
+                 const std::string& fallbackSection);
+  void RunWorkspace();
+  void RunSession();
+  void RunSqlFile(const std::string& file, const std::string& target);
+};
+
+}  // namespace velmora

@@ -1,0 +1,178 @@
+#include "session/ConvertItem.h"
+
+#include <cstdio>
+
+#include "base/DBConvertGlobalStore.h"
+#include "base/DBGlobalStore.h"
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "engine/readers/DBConvertObjectFactory.h"
+#include "engine/writers/SqlWriter.h"
+#include "engine/writers/UniDBWriter.h"
+#include "schema/TableStruct.h"
+#include "session/ConvertSession.h"
+#include "session/models/TableDestOptions.h"
+#include "session/models/TableSourceOptions.h"
+
+namespace velmora {
+
+namespace {
+void Step(const std::string& text, bool alsoCmdline = false) {
+  TLog::Logger().Debug(text);
+  if (alsoCmdline) TLog::GetLogger("cmdline").Debug(text);
+}
+}  // namespace
+
+TConvertItem::TConvertItem() = default;
+TConvertItem::~TConvertItem() = default;
+
+std::int64_t TConvertItem::GetErrorsToAllow() const { return Session_ ? Session_->MiscOptions().ErrorsToAllow : 50; }
+
+bool TConvertItem::KeepsStartedWriter() const {
+  const TDestOptions& d = Session_->DestSetOptions().Dest();
+  return d.KeepWriter && !d.FirstItem;
+}
+
+bool TConvertItem::KeepsWriterOpen() const {
+  const TDestOptions& d = Session_->DestSetOptions().Dest();
+  return d.KeepWriter && !d.LastItem;
+}
+
+void TConvertItem::Prepare() {
+  if (!Session_) throw Exception("TConvertItem.Prepare: no session");
+  TSourceOptions& source = Session_->SourceSetOptions().Source();
+  TDestOptions& dest = Session_->DestSetOptions().Dest();
+
+  Step("SourceOptions.PrepareConvert", true);
+  source.Prepare();
+
+  Step("SourceOptions.DataReader");
+  PrepareReader(source);
+
+  if (!KeepsStartedWriter() || !Writer_) {
+    Step("DestOptions.PrepareConvert");
+    Step("DestOptions.DataWriter");
+    PrepareWriter(dest);
+  }
+
+  Step("ConfigDataReaderWithConvertRowsSelectOptions");
+  ApplyRowWindow();
+
+  if (Writer_->NeedInitBySourceTableStruct()) {
+    Step("FDataWriter.InitBySourceTableStruct");
+    if (!SourceDBObjectFactory) throw Exception("No source database: the source object factory is absent");
+    SourceStruct_ = std::make_unique<TDBTableStruct>();
+    SourceStruct_->SetFactory(*SourceDBObjectFactory);
+    source.FillDBTableStruct(*SourceStruct_);
+    Writer_->InitBySourceTableStruct(*SourceStruct_);
+  }
+
+  // The writer resolves "auto detect" formats from the source's sample. The
+  // sample is read for every run (not only for sessions of several items):
+  // a single item loaded from a file would otherwise keep a format nobody
+  // resolved and fail every date.
+  if (Writer_->NeedReadSourceSample()) {
+    Step("FDataWriter.ReadSourceSample");
+    TSampleRows sample = source.SampleRows;
+    // The sample holds every source column; the writer sees the chosen ones.
+    if (!source.SelectedColumnIndexes.empty()) {
+      TSampleRows picked;
+      for (const auto& row : sample) {
+        std::vector<std::string> r;
+        for (int idx : source.SelectedColumnIndexes)
+          r.push_back(idx >= 0 && idx < static_cast<int>(row.size()) ? row[idx] : std::string());
+        picked.push_back(std::move(r));
+      }
+      sample = std::move(picked);
+    }
+    Writer_->ReadSourceSample(sample);
+  }
+
+  TLog::Logger().Debug(source.GetDescription());
+  TLog::Logger().Debug(dest.GetDescription());
+  TLog::Logger().Debug(Reader_->GetDescription());
+  TLog::Logger().Debug(Writer_->GetWriterDescription());
+}
+
+void TConvertItem::PrepareReader(TSourceOptions& source) {
+  if (!SourceConvertObjectFactory) throw Exception("No source database: the source convert object factory is absent");
+  ColumnReader_.reset();
+  RowReader_.reset();
+  DBReader_ = SourceConvertObjectFactory->NewDataReader();
+  DBReader_->SourceType = source.SourceKind();
+  DBReader_->SQL = source.BuildRunSql();
+  if (auto* table = dynamic_cast<TTableSourceOptions*>(&source)) {
+    DBReader_->SchemaName = table->Schema();
+    DBReader_->TableName = table->Table();
+  }
+  Reader_ = DBReader_.get();
+  OriginCount_ = static_cast<int>(source.OriginColumnNames.size());
+  SelectedCount_ = static_cast<int>(source.SelectedColumnIndexes.size());
+  // A table source selects the chosen columns in its statement; a query's
+  // columns are picked from its result.
+  if (source.SourceKind() == "Query" && !source.SelectedColumnIndexes.empty()) {
+    bool all = SelectedCount_ == OriginCount_;
+    for (int i = 0; all && i < SelectedCount_; ++i) all = source.SelectedColumnIndexes[i] == i;
+    if (!all) {
+      ColumnReader_ = std::make_unique<TPartColumnDataReader>(Reader_);
+      for (int idx : source.SelectedColumnIndexes) ColumnReader_->ColumnMap.push_back(std::to_string(idx));
+      Reader_ = ColumnReader_.get();
+    }
+  }
+}
+
+void TConvertItem::PrepareWriter(TDestOptions& dest) {
+  auto* table = dynamic_cast<TTableDestOptions*>(&dest);
+  if (!table) throw Exception("The destination of this session cannot be written: " + dest.ClassName());
+  if (!DestDBObjectFactory) throw Exception("No target database: the target object factory is absent");
+  DestStruct_ = std::make_unique<TDBTableStruct>();
+  DestStruct_->SetFactory(*DestDBObjectFactory);
+  table->FillDBTableStruct(*DestStruct_);
+  const std::string sqlFile = Trim(table->TableOptions().SaveToSqlFile);
+  if (!sqlFile.empty()) {
+    // The statements go to a file instead of the target database; the target's
+    // structure still decides the statements' columns and value forms.
+    auto writer = std::make_unique<TSqlWriter>();
+    writer->SetFileName(sqlFile);
+    if (!Trim(table->TableOptions().SqlToSqlEncoding).empty()) writer->SetEncoding(table->TableOptions().SqlToSqlEncoding);
+    writer->SetTableStruct(*DestStruct_);
+    OwnWriter_ = std::move(writer);
+  } else {
+    if (!DestConvertObjectFactory) throw Exception("No target database: the target convert object factory is absent");
+    auto writer = DestConvertObjectFactory->NewDataWriter();
+    writer->SetTableStruct(*DestStruct_);
+    OwnWriter_ = std::move(writer);
+  }
+  Writer_ = OwnWriter_.get();
+}
+
+void TConvertItem::ApplyRowWindow() {
+  const TConvertRowsSelectOptions& rows = Session_->RowsSelectOptions();
+  if (LowerCase(rows.LoadRowsType) != "part") return;
+  std::int64_t count = Reader_->GetRecordCount();
+  if (count > 0 && count <= rows.SkipRows)
+    throw Exception("Error: Skip rows (" + std::to_string(rows.SkipRows) + ") >= Total rows (" + std::to_string(count) +
+                    ")");
+  RowReader_ = std::make_unique<TPartRowDataReader>(Reader_);
+  RowReader_->FirstRow = rows.SkipRows + 1;
+  RowReader_->LoadRows = rows.LoadRows;
+  Reader_ = RowReader_.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+  BadFile_.SetReader(Reader_);
+  int readCount = Reader_->GetFieldCount();
+  int writeCount = static_cast<int>(Writer_->GetFieldNames().size());
+  if (writeCount < readCount) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                  "SourceOptions.OriginColumnCount: %d. ",
+                  readCount, writeCount, SelectedCount_, OriginCount_);
+    throw Exception(buf);
+  }
+}
+
+}  // namespace velmora

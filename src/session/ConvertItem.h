@@ -1,0 +1,78 @@
+#pragma once
+//! The item being converted: takes the session's current source and
+//! destination options and makes the reader and the writer of the item, and
+//! the bad-record file.
+//!
+//! Readers and writers come from the source and target convert object
+//! factories of the global stores; the target structure is bound to the
+//! target database object factory. When several sources share one target
+//! (KeepWriter), the writer made for the first item serves the later ones.
+//!
+//! One thread (the converter's).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/readers/DBReader.h"
+#include "engine/readers/FilterDataReader.h"
+#include "engine/writers/BadFileCreator.h"
+#include "engine/writers/DataWriter.h"
+
+namespace velmora {
+
+class TConvertSession;
+class TDBTableStruct;
+class TSourceOptions;
+class TDestOptions;
+
+class TConvertItem {
+ public:
+  TConvertItem();
+  ~TConvertItem();
+
+  //! The session whose current item is converted (not owned).
+  void SetSession(TConvertSession* session) { Session_ = session; }
+  TConvertSession* Session() const { return Session_; }
+  //! True when the session has several items: the writer then resolves
+  //! "auto detect" formats from each item's sample.
+  bool ReadSampleForWriter = false;
+
+  //! Prepares the current item: source options, reader (with the column and
+  //! row windows), destination options and writer. Throws Exception with the
+  //! step's context on failure.
+  void Prepare();
+  //! After the reader opened: binds it to the bad-record file and checks that
+  //! the writer takes every column the reader gives.
+  void DoAfterDataReaderOpen();
+  //! The item's error limit ("ErrorsToAllow").
+  std::int64_t GetErrorsToAllow() const;
+
+  TDataReader* DataReader() const { return Reader_; }
+  TDataWriter* DataWriter() const { return Writer_; }
+  TBadFileCreator& BadFileCreator() { return BadFile_; }
+  //! True when this item shares the writer of an earlier item and must not
+  //! start it (BeforeWork) / when it must not finish it (AfterWork).
+  bool KeepsStartedWriter() const;
+  bool KeepsWriterOpen() const;
+
+ private:
+  TConvertSession* Session_ = nullptr;
+  std::unique_ptr<TDBReader> DBReader_;
+  std::unique_ptr<TPartColumnDataReader> ColumnReader_;
+  std::unique_ptr<TPartRowDataReader> RowReader_;
+  TDataReader* Reader_ = nullptr;
+  std::unique_ptr<TDBTableStruct> DestStruct_;
+  std::unique_ptr<TDBTableStruct> SourceStruct_;
+  std::unique_ptr<TDataWriter> OwnWriter_;
+  TDataWriter* Writer_ = nullptr;
+  TBadFileCreator BadFile_;
+  int SelectedCount_ = 0;
+  int OriginCount_ = 0;
+
+  void PrepareReader(TSourceOptions& source);
+  void PrepareWriter(TDestOptions& dest);
+  void ApplyRowWindow();
+};
+
+}  // namespace velmora

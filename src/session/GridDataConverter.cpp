@@ -1,0 +1,318 @@
+#include "session/GridDataConverter.h"
+
+#include "base/Exception.h"
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "engine/readers/DataReader.h"
+#include "engine/writers/BadFileCreator.h"
+#include "engine/writers/DataWriter.h"
+#include "session/ConvertItem.h"
+
+namespace velmora {
+
+namespace {
+void Debug(const std::string& text) { TLog::Logger().Debug(text); }
+}  // namespace
+
+// ---- TIterativeConverter
+
+bool TIterativeConverter::Execute() {
+  try {
+    Init();
+    StartConvert();
+    LoopCount = 0;
+    CurrentStep = "HasNext";
+    while (HasNext() && !ShouldStop()) {
+      CurrentStep = "ConvertOneRecord";
+      ConvertOneRecord();
+      CurrentStep = "DoAfterConvertOneRecord";
+      DoAfterConvertOneRecord();
+      CurrentStep = "Next";
+      Next();
+      ++LoopCount;
+      CurrentStep = "HasNext";
+    }
+    EndConvert();
+  } catch (...) {
+    Done();
+    throw;
+  }
+  Done();
+  return true;
+}
+
+void TIterativeConverter::StartConvert() {
+  Stopped_ = false;
+  LimitReached_ = false;
+  LoggedErrors = 0;
+  LastProgress_ = 0;
+  CalcTotalRows();
+  Status_.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!Stopped_) Status_.FixTotal();
+  Status_.End();
+}
+
+bool TIterativeConverter::ShouldStop() {
+  if (Stopped_) return true;
+  if (LimitReached_) return true;
+  if (MaxErrors > 0 && Status_.ErrorCount > MaxErrors) {
+    LimitReached_ = true;
+    Status_.StopMessage = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
+    TLog::Logger().Info(Status_.StopMessage);
+    Status_.FireStop();
+    return true;
+  }
+  if (!IgnoreRecordCount() && GetRecordIndex() > Status_.TotalRows) return true;
+  return false;
+}
+
+void TIterativeConverter::RecordError(const std::string& text, const std::string& message) {
+  Status_.ErrorText = text + "\r\n" + message;
+  Status_.FireError();
+  if (LoggedErrors <= 4) {
+    TLog::Logger().Error(message);
+    ++LoggedErrors;
+  }
+}
+
+void TIterativeConverter::ReportError(const std::string& message) {
+  Status_.ErrorText = "On record index " + std::to_string(GetRecordIndex()) + ", " + message;
+  Status_.FireError();
+  TLog::Logger().Error(message);
+}
+
+void TIterativeConverter::MaybeProgress() {
+  double now = TConvertStatus::Now();
+  if (LastProgress_ == 0 || now - LastProgress_ >= 200) {
+    LastProgress_ = now;
+    Status_.FireProgress();
+  }
+}
+
+// ---- TGridDataConverter
+
+void TGridDataConverter::Init() {
+  if (!Item_) throw Exception("TGridDataConverter.Init: no convert item");
+  Debug("TGridDataConverter.Init ConvertItem.Prepare");
+  Item_->Prepare();
+  Debug("TGridDataConverter.Init DataReader");
+  Reader_ = Item_->DataReader();
+  Debug("TGridDataConverter.Init DataWriter");
+  Writer_ = Item_->DataWriter();
+  Debug("TGridDataConverter.Init BadFileCreator");
+  BadFile_ = &Item_->BadFileCreator();
+  MaxErrors = Item_->GetErrorsToAllow();
+  Status_.SourceDesc = Reader_->GetSourceDesc();
+  Status_.DestDesc = Writer_->GetDescription();
+  Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: True");
+  Debug("TGridDataConverter.Init DataReader.Open");
+  Reader_->Open();
+  Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+  Item_->DoAfterDataReaderOpen();
+  Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+  BadFile_->StartCreate();
+  FieldCount_ = Reader_->GetFieldCount();
+  ReadErrors_ = 0;
+  StopRow_ = -1;
+  LastRow_ = 0;
+  Writer_->SetRowFailureHandler([this](const TRowFailure& f) { return OnFailure(f); });
+}
+
+void TGridDataConverter::CalcTotalRows() {
+  Status_.TotalRows = Reader_->GetRecordCount();
+  Debug("CalcTotalRows: " + std::to_string(Status_.TotalRows));
+}
+
+bool TGridDataConverter::IgnoreRecordCount() {
+  // An unknown count (-1) means: read to the end of the data. Stopping at a
+  // count that could not be measured would copy nothing and report success.
+  return Reader_->IgnoreRecordCount() || Status_.TotalRows < 0;
+}
+
+std::int64_t TGridDataConverter::GetRecordIndex() { return Reader_ ? Reader_->GetRecordIndex() : 0; }
+
+void TGridDataConverter::StartConvert() {
+  TIterativeConverter::StartConvert();
+  try {
+    if (!Item_->KeepsStartedWriter()) {
+      Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      Writer_->BeforeWork();
+    }
+    Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    if (!IgnoreRecordCount() && Status_.TotalRows > 0) Reader_->GotoIndex(1);
+    Debug("TGridDataConverter.StartConvert Done");
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+    throw Exception(e.what());
+  }
+}
+
+bool TGridDataConverter::HasNext() { return Reader_->HasNext(); }
+
+void TGridDataConverter::Next() {
+  // A failed fetch ends the item: the reader cannot go on, and going on would
+  // hand the previous row out again.
+  Reader_->Next();
+}
+
+bool TGridDataConverter::ShouldStop() {
+  if (Writer_ && Writer_->StopRequested()) LimitReached_ = true;
+  return TIterativeConverter::ShouldStop();
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+  std::int64_t position = Reader_->GetRecordIndex();
+  Writer_->SetRecordTag(position);
+  Writer_->BeginRecord();
+  for (int i = 0; i < FieldCount_; ++i) {
+    TDataValue value;
+    try {
+      value = Reader_->FilteredValue(i);
+    } catch (const std::exception& e) {
+      Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      ++Status_.ErrorCount;
+      ++ReadErrors_;
+      RecordError("Read Data Error, at: " + Reader_->GetPositionText(), e.what());
+      return;
+    }
+    try {
+      Writer_->SetValue(i, value);
+    } catch (const std::exception& e) {
+      // A writer that checks values as they are set (the SQL-file writer)
+      // throws here; the row is abandoned and goes to the bad file whole.
+      TRowFailure f;
+      f.Stage = fsSetValue;
+      f.Tag = position;
+      f.Column = i;
+      f.Message = e.what();
+      OnSyncFailure(f, value);
+      return;
+    }
+  }
+  try {
+    Writer_->Write();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    TRowFailure f;
+    f.Stage = fsWrite;
+    f.Tag = position;
+    f.Message = e.what();
+    OnSyncFailure(f, TDataValue());
+  }
+}
+
+void TGridDataConverter::OnSyncFailure(const TRowFailure& f, const TDataValue& value) {
+  // The reader is still on the failed row: its values are the row's values.
+  ++Status_.ErrorCount;
+  std::string position = Reader_->GetPositionText();
+  std::string text;
+  if (f.Stage == fsSetValue) {
+    Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(f.Column) + ")");
+    text = "Set Value Error, at" + position + ", Col: " + std::to_string(f.Column) + " [" +
+           Reader_->GetFieldName(f.Column) + "]" + ", Value: " + value.DisplayText();
+  } else {
+    if (Status_.ErrorCount < 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + position + ": " + f.Message);
+    else if (Status_.ErrorCount == 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    text = "Write Data Error, at: " + position + "\r\n";
+    for (int i = 0; i < FieldCount_; ++i) {
+      std::string v = Trim(Reader_->GetValue(i).DisplayText());
+      text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+    }
+  }
+  BadFile_->WriteRow();
+  RecordError(text, f.Message);
+}
+
+bool TGridDataConverter::OnFailure(const TRowFailure& f) {
+  ++Status_.ErrorCount;
+  std::string position = " Row " + std::to_string(f.Tag);
+  bool current = Reader_ && Reader_->GetRecordIndex() == f.Tag;
+  std::string text;
+  if (f.Stage == fsSetValue) {
+    Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(f.Column) + ")");
+    std::string value;
+    if (f.Values && f.Column >= 0 && f.Column < f.Values->ColumnCount())
+      value = f.Values->Value(f.RowInBlock, f.Column).DisplayText();
+    else if (current && f.Column >= 0)
+      value = Reader_->GetValue(f.Column).DisplayText();
+    std::string name = (f.Column >= 0 && f.Column < FieldCount_) ? Reader_->GetFieldName(f.Column) : std::string();
+    text = "Set Value Error, at" + position + ", Col: " + std::to_string(f.Column) + " [" + name + "]" +
+           ", Value: " + value;
+    // The whole source row goes to the bad file, also the values after the
+    // one that failed.
+    if (current)
+      BadFile_->WriteRow();
+    else if (f.Values)
+      BadFile_->WriteValues(*f.Values, f.RowInBlock);
+  } else {
+    if (Status_.ErrorCount < 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write" + position + ": " + f.Message);
+    else if (Status_.ErrorCount == 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    text = "Write Data Error, at: " + position + "\r\n";
+    if (f.Values) {
+      for (int i = 0; i < f.Values->ColumnCount(); ++i) {
+        std::string v = Trim(f.Values->Value(f.RowInBlock, i).DisplayText());
+        text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+      }
+      BadFile_->WriteValues(*f.Values, f.RowInBlock);
+    } else if (current) {
+      BadFile_->WriteRow();
+    }
+  }
+  RecordError(text, f.Message);
+  if (MaxErrors > 0 && Status_.ErrorCount > MaxErrors && !LimitReached_) {
+    LimitReached_ = true;
+    StopRow_ = f.Tag;
+    Status_.StopMessage = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
+    TLog::Logger().Info(Status_.StopMessage);
+    Status_.FireStop();
+    return false;
+  }
+  return true;
+}
+
+void TGridDataConverter::UpdateSucceeded(std::int64_t position) {
+  std::int64_t done = StopRow_ >= 0 ? StopRow_ : position;
+  std::int64_t s = done - Status_.ErrorCount;
+  Status_.SucceededRows = s < 0 ? 0 : s;
+}
+
+void TGridDataConverter::DoAfterConvertOneRecord() {
+  LastRow_ = Reader_->GetRecordIndex();
+  UpdateSucceeded(LastRow_);
+  MaybeProgress();
+}
+
+void TGridDataConverter::EndConvert() {
+  std::int64_t lastRow = LastRow_;
+  try {
+    if (!Item_->KeepsWriterOpen()) {
+      Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      Writer_->AfterWork();
+    }
+    Debug("TGridDataConverter.EndConvert Done");
+  } catch (const std::exception& e) {
+    UpdateSucceeded(lastRow);
+    ReportError(e.what());
+    throw Exception(e.what());
+  }
+  // Failures found while the last rows were sent count now.
+  UpdateSucceeded(lastRow);
+  if (BadFile_->HasRows()) ReportError("Please see the Bad File: " + BadFile_->FileName() + ".");
+  TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::Done() {
+  if (BadFile_) BadFile_->EndCreate();
+  if (Reader_) Reader_->Close();
+  if (Writer_) Writer_->SetRowFailureHandler(nullptr);
+}
+
+}  // namespace velmora
