@@ -1,5 +1,11 @@
 #include "app/App.h"
 
+#include "app/CmdLineProcessor.h"
+
+#include <filesystem>
+
+#include "base/MyIniFile.h"
+
 #include <iostream>
 #include <typeinfo>
 
@@ -20,6 +26,7 @@
 #include "batch/BatchFileCreator.h"
 #include "batch/SessionManager.h"
 #include "dbaccess/DBObjectFactory.h"
+#include "engine/readers/DBConvertObjectFactory.h"
 #include "session/DBTransferSessionObjectFactory.h"
 
 namespace velmora {
@@ -235,8 +242,27 @@ TDBObjectFactory* TDBConvertApp::DestDBObjectFactory() const {
 }
 
 namespace {
-std::string KindFromArgument(const std::vector<std::string>& args, const char* argument, const char* def) {
+// The "DBType" key of the session file's logon section ("SourceDB" or
+// "TargetDB"), when the arguments name a session file that has one.
+std::optional<std::string> KindFromSessionFile(const std::vector<std::string>& args, const char* section) {
+  std::optional<std::string> session = TApp::FindArgument(args, "session");
+  if (!session || session->empty()) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*session, ec)) return std::nullopt;
+  try {
+    TMyIniFile ini(*session);
+    std::string type = ini.ReadString(section, "DBType");
+    if (type.empty()) return std::nullopt;
+    return type;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the run reports an unreadable session file itself
+  }
+}
+
+std::string KindFromArgument(const std::vector<std::string>& args, const char* argument, const char* def,
+                             const char* section) {
   std::optional<std::string> value = TApp::FindArgument(args, argument);
+  if (!value || value->empty()) value = KindFromSessionFile(args, section);
   if (!value || value->empty()) return def;
   std::string kind = NormalizeDBKind(*value);
   if (kind.empty()) {
@@ -248,11 +274,11 @@ std::string KindFromArgument(const std::vector<std::string>& args, const char* a
 }  // namespace
 
 std::string TDBConvertApp::SourceKindFromArguments(const std::vector<std::string>& args) {
-  return KindFromArgument(args, "source_kind", "DB2");
+  return KindFromArgument(args, "source_kind", "DB2", "SourceDB");
 }
 
 std::string TDBConvertApp::DestKindFromArguments(const std::vector<std::string>& args) {
-  return KindFromArgument(args, "dest_kind", "MsSql");
+  return KindFromArgument(args, "dest_kind", "MsSql", "TargetDB");
 }
 
 void TDBConvertApp::InitSourceDBType() { SourceDBType_ = SourceKindFromArguments(CommandLine().Args); }
@@ -289,9 +315,10 @@ TOwned<TDBObjectFactory> TDBConvertApp::NewDBObjectFactory(const std::string& ki
   return TOwned<TDBObjectFactory>(new TDBObjectFactory(kind), DeleteObject<TDBObjectFactory>);
 }
 
-TOwned<TDBConvertObjectFactory> TDBConvertApp::NewConvertObjectFactory(TDBObjectFactory*) {
-  TLog::Logger().Debug("TDBConvertApp: the convert object factory is not built yet");
-  return NoObject<TDBConvertObjectFactory>();
+TOwned<TDBConvertObjectFactory> TDBConvertApp::NewConvertObjectFactory(TDBObjectFactory* dbFactory) {
+  TOwned<TDBConvertObjectFactory> factory(new TDBConvertObjectFactory(), DeleteObject<TDBConvertObjectFactory>);
+  if (dbFactory) factory->SetConnection(&dbFactory->GetConnection());
+  return factory;
 }
 
 std::optional<std::string> TDBConvertApp::ServerVersion(TDBObjectFactory* factory) const {
@@ -319,8 +346,9 @@ TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
 int TDBConvertApp::RunCmdLine() {
   // The command-line processor runs the session, workspace or SQL file named
   // by the arguments with this object's factories and returns its status.
-  std::cerr << "velmora: the command-line runner is not built yet" << std::endl;
-  return kExitFailed;
+  TDBConvertCmdLineProcessor processor(CommandLine().Args, SessionObjectFactory(), SourceDBObjectFactory_.get(),
+                                       DestDBObjectFactory());
+  return processor.Process();
 }
 
 std::string TDBConvertApp::DBInfoText(TDBObjectFactory* factory) const {

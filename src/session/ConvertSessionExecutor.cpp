@@ -94,6 +94,10 @@ void TConvertSessionExecutor::Convert() {
     try {
       Session_->PrepareItem(i);
       itemName = Session_->CurrentSourceItemName();
+      // A target table marked "To Be Created" is created before its rows.
+      if (auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions()))
+        if (auto* dest = dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns()))
+          if (dest->IsNewTable) dest->CreateDestItem();
     } catch (const std::exception& e) {
       ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
       if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
