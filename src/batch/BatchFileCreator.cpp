@@ -66,7 +66,7 @@ bool TBatchFileDialogModel::CreateAndScheduleTask() {
 
 bool TBatchFileCreator::Run(TBatchFileDialogModel& model) {
   model.FillPanels();
-  Ui_.ShowBatchDialog(model);
+  Ui_->ShowBatchDialog(model);
   return model.Created;
 }
 
@@ -85,7 +85,7 @@ TLogonBatchFileCreator::TLogonBatchFileCreator(TBatchUI& ui, TDBLogonOption* sou
     : TBatchFileCreator(ui), Source_(sourceLogon), Dest_(destLogon) {}
 
 std::unique_ptr<TBatchFileDialogModel> TLogonBatchFileCreator::CreateDialog() {
-  auto model = std::make_unique<TBatchFileDialogModel>(Ui_, Source_, Dest_);
+  auto model = std::make_unique<TBatchFileDialogModel>(*Ui_, Source_, Dest_);
   model->Options.Program = Program;
   return model;
 }

@@ -56,8 +56,10 @@ class TBatchFileDialogModel {
 
 class TBatchFileCreator {
  public:
-  explicit TBatchFileCreator(TBatchUI& ui) : Ui_(ui) {}
+  explicit TBatchFileCreator(TBatchUI& ui) : Ui_(&ui) {}
   virtual ~TBatchFileCreator() = default;
+  //! Replaces the UI (not owned) used by the next dialogs.
+  void SetUI(TBatchUI& ui) { Ui_ = &ui; }
   //! The dialog with empty file names; true when a script was written.
   bool Execute();
   //! The dialog with the session file and the derived names filled in.
@@ -65,7 +67,7 @@ class TBatchFileCreator {
 
  protected:
   virtual std::unique_ptr<TBatchFileDialogModel> CreateDialog() = 0;
-  TBatchUI& Ui_;
+  TBatchUI* Ui_;
 
  private:
   bool Run(TBatchFileDialogModel& model);

@@ -5,16 +5,16 @@
 
 namespace velmora {
 
-TSessionManager::TSessionManager(TBatchUI& ui, TBatchFileCreator* creator) : Ui_(ui), Creator_(creator) {}
+TSessionManager::TSessionManager(TBatchUI& ui, TBatchFileCreator* creator) : Ui_(&ui), Creator_(creator) {}
 
 bool TSessionManager::AskSaveChanged(TSessionToSave& session) {
   if (session.IsEmpty()) return false;
   if (!session.IsChanged()) return false;
-  return Ui_.Confirm("Save changed session now?\r\n" + session.GetDisplayName());
+  return Ui_->Confirm("Save changed session now?\r\n" + session.GetDisplayName());
 }
 
 bool TSessionManager::SaveAs(TSessionToSave& session) {
-  TSessionSaver saver(session, Ui_, Creator_, Documents_);
+  TSessionSaver saver(session, *Ui_, Creator_, Documents_);
   return saver.Execute();
 }
 

@@ -31,9 +31,12 @@ class TSessionManager {
   //! Where names typed without a folder go (the "Velmora" folder under it);
   //! empty (default) for the user's documents folder. For tests.
   void SetDocumentsFolder(std::string folder) { Documents_ = std::move(folder); }
+  //! Replaces the UI (not owned), e.g. when the window starts after the
+  //! application object was built with a UI that cannot ask.
+  void SetUI(TBatchUI& ui) { Ui_ = &ui; }
 
  private:
-  TBatchUI& Ui_;
+  TBatchUI* Ui_;
   TBatchFileCreator* Creator_;
   std::string Documents_;
 };
