@@ -16,6 +16,7 @@
 #include "dbaccess/DBLogon.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/SqlExecutor.h"
+#include "dbaccess/kinds/SqliteDBLogonOption.h"
 #include "session/ConvertOutputer.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionExecutor.h"
@@ -161,6 +162,8 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory& factory, const std:
                                            const std::string& section, const std::string& fallbackSection) {
   TDBLogon& logon = factory.GetLogon();
   logon.Option().SetCmdSide(side + "_");
+  // The target of a run may be a new SQLite file; a source must exist.
+  if (auto* sqlite = dynamic_cast<TSqliteDBLogonOption*>(&logon.Option())) sqlite->CreateIfMissing = side == "dest";
   // A password may come from the environment instead of the command line,
   // where every user of the machine can read it in the process list.
   const char* envName = side == "source" ? "VELMORA_SOURCE_PASSWORD" : "VELMORA_DEST_PASSWORD";

@@ -1,5 +1,9 @@
 #include "dbaccess/DBLogon.h"
 
+#include <cstdlib>
+
+#include "base/TextUtils.h"
+
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "dbaccess/DBHelper.h"
@@ -50,6 +54,13 @@ void TDBLogon::ConnectThroughTunnel() {
 
 bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
   Option_->LoadFromIni(fileName, section);
+  // A password may be kept out of the session file: the run's environment
+  // gives it for the side the section stands for.
+  if (Option_->Password.empty()) {
+    std::string lower = LowerCase(section);
+    const char* env = lower == "sourcedb" ? "VELMORA_SOURCE_PASSWORD" : lower == "targetdb" ? "VELMORA_DEST_PASSWORD" : nullptr;
+    if (const char* value = env ? std::getenv(env) : nullptr) Option_->Password = value;
+  }
   Option_->ApplyTo(*Connection_, Tunnel_.get());
   if (Option_->UseSSH) {
     try {

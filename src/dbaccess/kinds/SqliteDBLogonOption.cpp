@@ -59,17 +59,21 @@ void TSqliteDBLogonOption::ApplyToConnection(TDBConnection& connection) {
   connection.Username.clear();
   connection.Password.clear();
   std::string driver = OdbcDriverName("Sqlite", "SQLite3");
-  connection.SetConnectionStringBuilder([driver](const TDBConnection& c) {
+  bool create = CreateIfMissing;
+  connection.SetConnectionStringBuilder([driver, create](const TDBConnection& c) {
     // The driver would create a missing file: a mistyped path must not look
-    // like an empty database.
+    // like an empty database, unless the side asked for a new file.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(c.Database, ec))
-      throw EInputError("SQLite database file \"" + c.Database + "\" does not exist");
+    bool exists = std::filesystem::is_regular_file(c.Database, ec);
+    if (!exists && !create) throw EInputError("SQLite database file \"" + c.Database + "\" does not exist");
     std::string cs;
     AppendOdbcAttribute(cs, "Driver", driver);
     // The SQLite driver keeps braces as part of the path: passed plain.
     AppendOdbcPlainAttribute(cs, "Database", c.Database);
-    AppendOdbcPlainAttribute(cs, "NoCreat", "1");
+    AppendOdbcPlainAttribute(cs, "NoCreat", exists ? "1" : "0");
+    // Rows are stepped one by one as they are fetched; without it the driver
+    // materialises the whole result in memory before the first row.
+    AppendOdbcPlainAttribute(cs, "StepAPI", "1");
     AppendOdbcPlainAttribute(cs, "Timeout", std::to_string(c.LoginTimeout() * 1000));
     AppendOdbcPlainAttribute(cs, "FKSupport", "1");
     return cs;

@@ -10,6 +10,10 @@ namespace velmora {
 class TSqliteDBLogonOption : public TDBLogonOption {
  public:
   std::string Database;  //!< the file path
+  //! A missing file is created (an empty database) instead of refused; set
+  //! for the target side of a run, never for a source, where a mistyped path
+  //! must not look like an empty database.
+  bool CreateIfMissing = false;
 
   //! Empty Database -> "Please choose/enter Database file."
   bool Validate() override;
