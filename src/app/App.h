@@ -214,7 +214,8 @@ class TDBConvertApp : public TConvertApp {
   void FreeDBObjectFactories() override;
   //! A TDBObjectFactory of the kind (its logon, dictionary and executor).
   virtual TOwned<TDBObjectFactory> NewDBObjectFactory(const std::string& kind);
-  //! The convert object factory of a side; none until the engine brings it.
+  //! The convert object factory of a side, on the side's connection when the
+  //! side has a database object factory.
   virtual TOwned<TDBConvertObjectFactory> NewConvertObjectFactory(TDBObjectFactory* dbFactory);
   //! The server version of a side when its connection is connected.
   virtual std::optional<std::string> ServerVersion(TDBObjectFactory* factory) const;

@@ -12,7 +12,7 @@
 #include "base/SystemInfo.h"
 #include "base/Version.h"
 #include "dbaccess/DBClassInit.h"
-#include "engine/parsing/ParsingClassInit.h"
+#include "engine/EngineClassInit.h"
 #include "schema/DBImportSettings.h"
 #include "schema/SchemaClassInit.h"
 #include "session/SessionClassInit.h"
@@ -50,7 +50,7 @@ void InitModules() {
   // lookup, layer by layer.
   RegisterDBAccessClasses();
   RegisterSchemaClasses();
-  RegisterParsingClasses();
+  RegisterEngineClasses();  // readers, writers and the date-format parsers
   RegisterSessionClasses();
   TDebugHelper::Init();
   LoadAppSettings();

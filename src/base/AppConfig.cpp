@@ -15,9 +15,9 @@ TAppConfig::TAppConfig(const std::string& fileName) : FileName_(fileName) {
   TMyIniFile ini(fileName);
   long long buffer = ini.ReadInteger("DBRead", "ReadBuffer", kDefaultReadBuffer);
   if (buffer == kDefaultReadBuffer) buffer = ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer);
-  if (buffer < 1 || buffer > 1000000) {
-    TLog::Logger().Warn("\"" + fileName + "\": ReadBuffer " + std::to_string(buffer) + " is out of range 1..1000000; " +
-                        "using " + std::to_string(kDefaultReadBuffer));
+  if (buffer < 1 || buffer > kMaxReadBuffer) {
+    TLog::Logger().Warn("\"" + fileName + "\": ReadBuffer " + std::to_string(buffer) + " is out of range 1.." +
+                        std::to_string(kMaxReadBuffer) + "; " + "using " + std::to_string(kDefaultReadBuffer));
     buffer = kDefaultReadBuffer;
   }
   ReadBuffer_ = static_cast<int>(buffer);

@@ -17,6 +17,8 @@ namespace velmora {
 class TAppConfig {
  public:
   static constexpr int kDefaultReadBuffer = 50;
+  //! Larger blocks gain nothing and may hold much memory per block.
+  static constexpr int kMaxReadBuffer = 65535;
 
   //! The program's configuration, read from AppDataFolder() + "config.ini"
   //! on the first call. A missing file gives the defaults; a file that cannot
@@ -30,7 +32,7 @@ class TAppConfig {
   TAppConfig();
 
   //! "DBRead"/"ReadBuffer", else "Unload"/"ReadBuffer" when the first gives
-  //! the default 50. A value below 1 is logged and replaced by 50.
+  //! the default 50. A value outside 1..kMaxReadBuffer is logged and replaced by 50.
   int ReadBuffer() const { return ReadBuffer_; }
   //! "DBImport"/"DefaultFieldType", default empty.
   const std::string& DefaultFieldType() const { return DefaultFieldType_; }

@@ -13,6 +13,7 @@
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
 #include "dbaccess/DBObjectFactory.h"
+#include "engine/readers/DBConvertObjectFactory.h"
 #include "session/SessionObjectFactory.h"
 #include "support/TestEnv.h"
 
@@ -344,6 +345,11 @@ TEST_F(RealAppTest, BuildsTheFactoriesOfTheDefaultKinds) {
   EXPECT_TRUE(app.SessionObjectFactory()->IsSessionFile("/x/a.uld"));
   EXPECT_NE(app.LogonBatchFileCreator(), nullptr);
   EXPECT_EQ(SourceDBObjectFactory, app.SourceDBObjectFactory());
+  ASSERT_NE(app.SourceConvertObjectFactory(), nullptr);
+  EXPECT_EQ(app.SourceConvertObjectFactory()->Connection(), &app.SourceDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app.DestConvertObjectFactory()->Connection(), &app.DestDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app.DestConvertObjectFactory()->GetDBKind(), "MsSql");
+  EXPECT_EQ(DestConvertObjectFactory, app.DestConvertObjectFactory());
   // Nothing is connected: no version lines, no information texts.
   EXPECT_EQ(app.GetSystemInfo().find("DB Version"), std::string::npos);
   EXPECT_EQ(app.SourceDBInfoText(), "");

@@ -26,6 +26,8 @@ TEST(AppConfig, ReadBufferWithItsFallback) {
       {"not_a_number", "[DBRead]\nReadBuffer=many\n", 50},
       {"zero_is_refused", "[DBRead]\nReadBuffer=0\n", 50},
       {"negative_is_refused", "[Unload]\nReadBuffer=-5\n", 50},
+      {"largest", "[DBRead]\nReadBuffer=65535\n", 65535},
+      {"too_large_is_refused", "[DBRead]\nReadBuffer=65536\n", 50},
   };
   for (const Case& c : cases) {
     test::ScopedTempDir dir;
