@@ -119,3 +119,27 @@ INSERT INTO EMP_ACT VALUES
  ('000150','MA2110',60,1.00,'2002-01-01','2002-09-15','Welding, line 2','2002-09-15 16:00:00.000000'),
  ('000050','OP1000',10,0.25,'2002-01-01','2003-02-01',NULL,NULL),
  ('000020','PL2100',30,1.00,'2002-01-01','2002-09-15','Plan ✓','2002-09-15 18:00:00.999999');
+
+-- Sales kept in one table per quarter: similar tables that the
+-- TableSetToTable example gathers into one.
+CREATE TABLE SALES_Q1 (
+  SALES_DATE   DATE        NOT NULL,
+  SALES_PERSON VARCHAR(15) NOT NULL,
+  REGION       VARCHAR(15) NOT NULL,
+  SALES        INTEGER
+);
+CREATE TABLE SALES_Q2 (
+  SALES_DATE   DATE        NOT NULL,
+  SALES_PERSON VARCHAR(15) NOT NULL,
+  REGION       VARCHAR(15) NOT NULL,
+  SALES        INTEGER
+);
+INSERT INTO SALES_Q1 VALUES
+ ('2005-01-15','LUCCHESSI','Ontario-South',1),
+ ('2005-02-20','LEE','Ontario-South',3),
+ ('2005-03-29','GOUNOT','Québec',NULL);
+INSERT INTO SALES_Q2 VALUES
+ ('2005-04-01','LUCCHESSI','Ontario-South',3),
+ ('2005-05-12','LEE','Manitoba',9),
+ ('2005-06-30','O''CONNELL','Québec',2),
+ ('2005-06-30','GOUNOT','Ontario-North',7);
