@@ -10,6 +10,7 @@
 #include "dbaccess/DBLogonUI.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/DBQuery.h"
+#include "dbaccess/ssh/SSHConnection.h"
 
 namespace velmora {
 
@@ -23,7 +24,7 @@ TSSHTunnelFactory& TunnelFactory() {
 void SetSSHTunnelFactory(TSSHTunnelFactory factory) { TunnelFactory() = std::move(factory); }
 
 std::unique_ptr<TSSHTunnel> CreateSSHTunnel() {
-  return TunnelFactory() ? TunnelFactory()() : std::unique_ptr<TSSHTunnel>();
+  return TunnelFactory() ? TunnelFactory()() : std::make_unique<TSSHConnection>();
 }
 
 TDBLogon::TDBLogon(const std::string& kind) : Kind_(kind) {
@@ -46,6 +47,8 @@ void TDBLogon::Logoff() noexcept {
 void TDBLogon::ConnectThroughTunnel() {
   if (!Tunnel_) throw Exception("SSH tunnels are not available in this build");
   TDBConnection& c = *Connection_;
+  // A connection still open through the old tunnel goes first.
+  c.Disconnect();
   Tunnel_->SetRemote(c.Server, c.Port);
   Tunnel_->Connect();
   c.Server = "127.0.0.1";
@@ -80,7 +83,15 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
 
 bool TDBLogon::LogonFromCmdParams(const TCmdParams& pairs) {
   Option_->LoadFromCmdParams(pairs);
+  Option_->LoadSSHFromCmdParams(pairs);
   Option_->ApplyTo(*Connection_, Tunnel_.get());
+  if (Option_->UseSSH) {
+    try {
+      ConnectThroughTunnel();
+    } catch (const std::exception& e) {
+      throw Exception("Can not via cmd login database " + Connection_->Database + ". At SSH connect: " + e.what());
+    }
+  }
   try {
     Connection_->Connect();
   } catch (const std::exception& e) {
@@ -92,10 +103,14 @@ bool TDBLogon::LogonFromCmdParams(const TCmdParams& pairs) {
 
 bool TDBLogon::LogonFromOption(const std::string& role) {
   Option_->ApplyTo(*Connection_, Tunnel_.get());
+  // The name comes from the option's own settings: once the tunnel has moved
+  // the connection to 127.0.0.1 and a local port, every logon through SSH
+  // would be remembered under the same name.
+  std::string name = Option_->GetDisplayName(*Connection_);
+  if (Option_->UseSSH) name += " via " + Option_->SSHOption.SSHHost;
   if (Option_->UseSSH) ConnectThroughTunnel();
   Connection_->Connect();
   if (!Connection_->Connected()) return false;
-  std::string name = Option_->GetDisplayName(*Connection_);
   Option_->SaveToRegistry(name);
   Option_->WriteLastLogonName(name, role);
   TLog::Logger().Info(Option_->GetDescription());

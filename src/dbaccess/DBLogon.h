@@ -28,7 +28,7 @@ class TDBLogon {
   const std::string& Kind() const { return Kind_; }
   TDBConnection& Connection() { return *Connection_; }
   TDBLogonOption& Option() { return *Option_; }
-  //! The tunnel; null in a build without SSH support.
+  //! The tunnel (a TSSHConnection unless a factory installed another).
   TSSHTunnel* Tunnel() { return Tunnel_.get(); }
   //! Installs the tunnel (owned).
   void SetTunnel(std::unique_ptr<TSSHTunnel> tunnel) { Tunnel_ = std::move(tunnel); }
@@ -37,8 +37,10 @@ class TDBLogon {
   //! Exception "Can not via ini login database <db>. " + the driver's reason
   //! (". At SSH connect: " + reason for the tunnel). Returns Connected().
   bool LogonFromIni(const std::string& fileName, const std::string& section);
-  //! LoadFromCmdParams, ApplyTo, connect (no tunnel), AfterConnect. Throws
-  //! Exception "Can not via cmd login database <db>. " + the driver's reason.
+  //! LoadFromCmdParams and the "ssh_*" pairs, ApplyTo, tunnel when a
+  //! "ssh_host" is given, connect, AfterConnect. Throws Exception "Can not via
+  //! cmd login database <db>. " + the driver's reason (". At SSH connect: " +
+  //! reason for the tunnel).
   bool LogonFromCmdParams(const TCmdParams& pairs);
   //! After the dialog filled the option: ApplyTo, tunnel, connect; on
   //! success remembers the logon under its display name for the role and logs

@@ -1,9 +1,12 @@
 #include "dbaccess/DBLogonOption.h"
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "base/Exception.h"
 #include "base/MyIniFile.h"
 #include "base/SettingsStore.h"
+#include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/LogonStore.h"
 #include "dbaccess/PasswordCipher.h"
@@ -107,6 +110,26 @@ void TDBLogonOption::ApplyTo(TDBConnection& connection, TSSHTunnel* tunnel) {
 
 std::string TDBLogonOption::GetDisplayName(const TDBConnection& connection) const {
   return ConnectionDisplayName(connection);
+}
+
+void TDBLogonOption::LoadSSHFromCmdParams(const TCmdParams& pairs) {
+  SSHOption = TSSHConnectionOption{};
+  SSHOption.SSHHost = CmdParamValue(pairs, CmdNames("", "ssh_host"));
+  UseSSH = !SSHOption.SSHHost.empty();
+  if (!UseSSH) return;
+  std::string port = CmdParamValue(pairs, CmdNames("", "ssh_port"));
+  long long number = 22;
+  if (!port.empty() && (!TryParseInteger(port, number) || number <= 0 || number > 65535))
+    throw EInputError("SSH port \"" + port + "\" is not a number");
+  SSHOption.SSHPort = static_cast<int>(number);
+  SSHOption.SSHUserName = CmdParamValue(pairs, CmdNames("", "ssh_username"));
+  SSHOption.SSHPassword = CmdParamValue(pairs, CmdNames("", "ssh_password"));
+  // The process list shows arguments to every user: the environment can
+  // carry the password instead.
+  if (SSHOption.SSHPassword.empty() && (CmdSide_ == "source_" || CmdSide_ == "dest_")) {
+    const char* env = std::getenv(CmdSide_ == "source_" ? "VELMORA_SOURCE_SSH_PASSWORD" : "VELMORA_DEST_SSH_PASSWORD");
+    if (env) SSHOption.SSHPassword = env;
+  }
 }
 
 std::vector<std::string> TDBLogonOption::CmdNames(const std::string& kindPrefix, const std::string& plain) const {

@@ -56,6 +56,13 @@ class TDBLogonOption : public TLogonOption {
   //! The side prefix for command-line names: "source_", "dest_" or "".
   void SetCmdSide(const std::string& sidePrefix) { CmdSide_ = sidePrefix; }
   const std::string& CmdSide() const { return CmdSide_; }
+  //! The SSH tunnel from command-line pairs: "ssh_host", "ssh_port" (default
+  //! 22), "ssh_username", "ssh_password", each also with the side prefix
+  //! ("source_ssh_host"). UseSSH is true when a host is given. Without a
+  //! password pair, the environment's VELMORA_SOURCE_SSH_PASSWORD /
+  //! VELMORA_DEST_SSH_PASSWORD (by side) is used. Throws EInputError for a
+  //! port that is not a number.
+  void LoadSSHFromCmdParams(const TCmdParams& pairs);
   //! {side + plain, kindPrefix + plain, plain} (side left out when empty).
   std::vector<std::string> CmdNames(const std::string& kindPrefix, const std::string& plain) const;
 
