@@ -53,11 +53,22 @@ void TDestTableOptions::SaveToFile(TMyIniFile& file, const std::string& section)
 
 void TDestTableOptions::LoadFromFile(const TMyIniFile& file, const std::string& section) {
   Table = ini::ReadFirst(file, section, {"DestTable", "Table"});
-  std::int64_t number = ini::ReadCheckedInt(file, section, "LoadType", 0, false);
   const auto& names = LoadTypeNames();
+  // Files written by hand may name the load type instead of numbering it.
+  std::string text = Trim(file.ReadString(section, "LoadType"));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (LowerCase(text) == LowerCase(names[i])) {
+      LoadType = names[i];
+      UpdateKey = file.ReadString(section, "UpdateKey");
+      SaveToSqlFile = file.ReadString(section, "SaveToSqlFile");
+      SqlToSqlEncoding = file.ReadString(section, "SqlToSqlEncoding");
+      return;
+    }
+  }
+  std::int64_t number = ini::ReadCheckedInt(file, section, "LoadType", 0, false);
   if (number >= static_cast<std::int64_t>(names.size())) {
     throw EInputError("Invalid value \"" + std::to_string(number) + "\" of key \"LoadType\" in section [" + section +
-                      "] of file \"" + file.FileName() + "\": 0 Append, 1 Replace, 2 Update or 3 Upsert expected");
+                      "] of file \"" + file.FileName() + "\": 0 Append, 1 Replace, 2 Update or 3 Upsert expected (or the name)");
   }
   LoadType = names[static_cast<std::size_t>(number)];
   UpdateKey = file.ReadString(section, "UpdateKey");
