@@ -35,10 +35,12 @@ TEST(VelmoraExe, RunModesAndExitStatuses) {
       {"", kExitUsage, "Usage: velmora"},
       {"--help", kExitOk, "Exit statuses:"},
       {"--version", kExitOk, "velmora "},
-      {"session=x.uld", kExitFailed, "velmora: the command-line runner is not built yet"},
-      {"anything", kExitFailed, "the command-line runner is not built yet"},
+      // Any other argument selects the command-line run; with nothing to log
+      // on to it fails, and says so, with status 1.
+      {"session=x.uld", kExitFailed, "velmora: "},
+      {"anything", kExitFailed, "velmora: "},
+      {"dest_kind=postgresql session=x.uld", kExitFailed, "velmora: "},
       {"source_kind=oracle session=x.uld", kExitUsage, "Unknown database kind \"oracle\" in argument source_kind"},
-      {"dest_kind=postgresql session=x.uld", kExitFailed, "not built yet"},
   };
   for (const Case& c : cases) {
     test::ScopedTempDir home;
