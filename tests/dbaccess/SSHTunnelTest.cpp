@@ -449,5 +449,39 @@ TEST_F(SSHTunnel, ListensOnLoopbackOnlyAndWithAKeyInsteadOfAPassword) {
   EXPECT_FALSE(t.Active());
 }
 
+TEST_F(SSHTunnel, ALostSessionClosesTheForwardsAndTheListener) {
+  // A server of this test's own, stopped under the open tunnel.
+  std::string dir = ServerDir() + "-lost";
+  std::string script = test::SourceDir() + "/scripts/ssh-test-server ";
+  int sshPort = FreePort();
+  ASSERT_EQ(std::system((script + "start " + dir + " " + std::to_string(sshPort) + " >/dev/null").c_str()), 0);
+  std::string pub = test::ReadFile(dir + "/host_key.pub");
+  test::WriteFile(KnownHosts,
+                  "[127.0.0.1]:" + std::to_string(sshPort) + " " + pub.substr(0, pub.find_last_of(' ')) + "\n");
+  TSSHConnection t;
+  Configure(t, KnownHosts);
+  t.Port = sshPort;
+  t.Connect();
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(t.LocalPort()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  for (int i = 0; i < 100 && t.OpenForwards() == 0; ++i) ::usleep(20000);
+  EXPECT_EQ(t.OpenForwards(), 1);
+
+  ASSERT_EQ(std::system((script + "stop " + dir).c_str()), 0);
+  for (int i = 0; i < 250 && t.Active(); ++i) ::usleep(20000);
+  EXPECT_FALSE(t.Active());
+  char c;
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "the forwarded connection must end, not hang";
+  ::close(fd);
+  EXPECT_FALSE(CanConnect("127.0.0.1", t.LocalPort()));
+  t.Disconnect();
+}
+
 }  // namespace
 }  // namespace velmora
