@@ -119,6 +119,37 @@ TEST_F(CmdLine, SessionWithSectionsCopiesEveryTableAndSaysSo) {
   EXPECT_EQ(Velmora({"SESSION=" + Dir.File("all.ula")}).Status, kExitOk);
 }
 
+// The bundled examples, run as the README shows: from the repository root,
+// with paths relative to it, into out/target.sqlite.
+TEST_F(CmdLine, BundledExamplesRunAsDocumented) {
+  fs::copy(test::SourceDir() + "/examples", Dir.File("examples"));
+  fs::create_directories(Dir.File("out"));
+  const std::string target = Dir.File("out/target.sqlite");
+  WriteFile(target, "");
+  struct Step {
+    std::vector<std::string> args;
+    std::string summary;
+  } steps[] = {
+      {{"session=examples/company.ula"}, "examples/company.ula: 60 rows converted"},
+      {{"source_kind=Sqlite", "source_database=examples/sample.sqlite", "dest_kind=Sqlite",
+        "dest_database=out/target.sqlite", "dest_sql=examples/target-tables.sql"},
+       ""},
+      {{"session=examples/employee.uld"}, "examples/employee.uld: 36 rows converted"},
+      {{"session=examples/directory.ulq"}, "examples/directory.ulq: 36 rows converted"},
+      {{"session=examples/sales.uls"}, "examples/sales.uls: 7 rows converted"},
+      {{"session=examples/sales.uls"}, "examples/sales.uls: 7 rows converted"},  // replaced, not doubled
+  };
+  for (const Step& step : steps) {
+    RunResult r = Velmora(step.args);
+    EXPECT_EQ(r.Status, kExitOk) << step.args.back() << "\n" << r.Err;
+    EXPECT_THAT(r.Out, HasSubstr(step.summary));
+  }
+  EXPECT_EQ(Sqlite(target,
+                   "select count(*) from EMP_ACT; select count(*) from STAFF; select count(*) from SALES;"
+                   " select DEPTNAME from DIRECTORY where EMPNO='000010'"),
+            "10\n36\n7\nSPIFFY COMPUTER SERVICE DIV.");
+}
+
 // Rows the target refuses make status 3 while the run completes; past the
 // error limit the run has failed (status 1).
 TEST_F(CmdLine, RejectedRowsAndTheErrorLimit) {
