@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct RunResult {
   std::string Out, Err, Log;
 };
 
+// The ODBC driver folder this test program was started with: tests that run
+// the application in this process point ODBCSYSINI at their own scratch
+// folders, which the executable must not inherit.
+const char* const kStartOdbcSysIni = std::getenv("ODBCSYSINI");
+
 // A scratch home, a copy of the sample database as the source and an empty
 // target file, and a way to run the executable in them.
 class CmdLine : public ::testing::Test {
@@ -57,10 +63,13 @@ class CmdLine : public ::testing::Test {
                                      "VELMORA_SOURCE_PASSWORD",
                                      "-u",
                                      "VELMORA_DEST_PASSWORD",
+                                     "-u",
+                                     "ODBCSYSINI",
                                      "HOME=" + Dir.File("home"),
                                      "XDG_DATA_HOME=" + Dir.File("home/data"),
                                      "XDG_CONFIG_HOME=" + Dir.File("home/config"),
                                      "VELMORA_SETTINGS_FILE="};
+    if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
     argv.insert(argv.end(), env.begin(), env.end());
     argv.push_back(test::VelmoraExe());
     argv.insert(argv.end(), args.begin(), args.end());
@@ -296,7 +305,19 @@ TEST_F(CmdLine, RunScriptAndCronEntryGiveTheDirectRunsResult) {
   ASSERT_TRUE(o.Validate()) << o.Error;
   o.WriteBatchFile();
   WriteFile(Target, "");
-  TProcessResult p = RunProcess({"/usr/bin/env", "-C", "/", "HOME=" + Dir.File("home"), "/bin/sh", o.BatchFile});
+  std::vector<std::string> argv = {"/usr/bin/env",
+                                   "-C",
+                                   "/",
+                                   "-u",
+                                   "ODBCSYSINI",
+                                   "-u",
+                                   "XDG_DATA_HOME",
+                                   "-u",
+                                   "XDG_CONFIG_HOME",
+                                   "HOME=" + Dir.File("home")};
+  if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
+  argv.insert(argv.end(), {"/bin/sh", o.BatchFile});
+  TProcessResult p = RunProcess(argv);
   EXPECT_EQ(p.ExitStatus, kExitOk) << p.Errors;
   EXPECT_EQ(p.Output, direct.Out);
   EXPECT_EQ(Sqlite(Target, "select count(*) from EMPLOYEE; select count(*) from EMP_ACT"), directRows);
