@@ -399,12 +399,16 @@ TEST_F(CmdLinePg, DestSqlSessionAndWorkspaceIntoAPostgresSchema) {
   args.push_back("logfile=" + LogFile);
   RunResult r = Velmora(args);
   ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
-  EXPECT_THAT(r.Log, Not(HasSubstr(Pg.password + "\n")));
+  // Neither the password argument nor a connection string reaches the log.
+  EXPECT_THAT(r.Log, Not(HasSubstr("password=")));
+  EXPECT_THAT(r.Log, Not(HasSubstr("PWD")));
 
   // session: logons from the sections.
   WriteFile(Dir.File("all.ula"), AllTablesTo(Schema) + SqliteSection("SourceDB", Source) + PgSection(true));
   r = Velmora({"session=" + Dir.File("all.ula"), "logfile=" + LogFile});
   EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_THAT(r.Log, Not(HasSubstr("PWD")));
+  EXPECT_THAT(r.Log, Not(HasSubstr("Password")));
   EXPECT_EQ(PgValue("select count(*) from " + Schema + ".\"EMPLOYEE\""), "36");
   EXPECT_EQ(PgValue("select \"NOTE\" from " + Schema + ".\"EMP_ACT\" where \"PROJNO\"='IF1000' and \"ACTNO\"=10"),
             "Query tuning — naïve plans");
