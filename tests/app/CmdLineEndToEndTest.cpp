@@ -289,6 +289,14 @@ TEST_F(CmdLine, WorkspaceRunsEachSessionOnOneLogon) {
   EXPECT_THAT(r.Log, HasSubstr("session file: " + Dir.File("gone.uld") + " not exists."));
   EXPECT_THAT(r.Log, HasSubstr("session file:  not exists."));
   EXPECT_EQ(Sqlite(Target, "select count(*) from DEPT"), "12");  // the last line still ran
+
+  // With a session too, the logon comes from its sections and only the
+  // workspace runs.
+  WriteFile(Dir.File("all.ula"), std::string(kAllTables) + Sections());
+  r = Velmora({"session=" + Dir.File("all.ula"), "workspace=" + Dir.File("ws.txt")});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(Sqlite(Target, "select count(*) from DEPT; select count(*) from sqlite_master where name='EMPLOYEE'"),
+            "18\n0");
 }
 
 // The script the batch layer writes starts the program as the direct run
