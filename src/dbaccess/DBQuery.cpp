@@ -304,7 +304,13 @@ void TDBQuery::Next() {
 }
 
 void TDBQuery::Close() noexcept {
-  if (Stmt_) Stmt_->CloseCursor();
+  // An unprepared statement is freed, not only closed: the SQLite driver
+  // keeps its database lock until the statement handle goes, and DDL on the
+  // same connection then fails with "database table is locked".
+  if (Stmt_ && !Stmt_->Prepared())
+    Stmt_.reset();
+  else if (Stmt_)
+    Stmt_->CloseCursor();
   Active_ = false;
   Eof_ = true;
   BlockRow_ = 0;

@@ -99,6 +99,7 @@ TEST_P(Dictionary, StatementsOnQualifiedNamesRun) {
   q.SetSQL(Dict->GetCountSQL(Db->Schema(), "big orders"));
   q.Open();
   EXPECT_EQ(q.AsInteger(0, -1), 0);
+  q.Close();  // a closed query holds no lock against the DDL below
   Db->Exec(Dict->GetDropTableSQL(Db->Schema(), "order lines"));
   EXPECT_EQ(Dict->GetTables(Db->Schema()), std::vector<std::string>{"orders"});
 }
