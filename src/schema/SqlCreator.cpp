@@ -276,15 +276,13 @@ bool TSqlCreator::IsNullValue(const std::string& field, const std::string& value
   return UpperCase(value) == UpperCase(nulls.Value(field));
 }
 
+// 1899-12-31 and 1900-01-01 are real dates (a NULL stays NULL on its way
+// here), so only texts that cannot be dates stand for "no date".
 bool TSqlCreator::IsNullDate(const std::string& text) {
   static const char* const exact[] = {"",
                                       "-",
                                       "--",
                                       "null",
-                                      "1899-12-31",
-                                      "1899-12-31 00:00:00",
-                                      "1900-01-01",
-                                      "1900-01-01 00:00:00",
                                       "0000-00-00 00:00:00.0",
                                       "00-00-0000",
                                       "0/0/0 0:0:0.0"};

@@ -189,7 +189,7 @@ TEST(SqlCreator, InlineValueLiterals) {
       {1, "n/a", "null"},
       {1, "", "null"},
       {2, "2024-01-02 03:04:05", "TIMESTAMP_FORMAT('2024-01-02 03:04:05','YYYY-MM-DD HH24:MI:SS')"},
-      {2, "1900-01-01", "null"},  // the whole date expression, not just its marker
+      {2, "0000-00-00 00:00:00.0", "null"},  // the whole date expression, not just its marker
       {2, "N/A", "null"},
       {3, "1", "1"},
       {3, "Y", "1"},
@@ -221,10 +221,11 @@ TEST(SqlCreator, InlineValueLiterals) {
 }
 
 TEST(SqlCreator, NullDatesAndFieldClasses) {
-  for (const char* t : {"", "-", "--", "null", "n/a", "N/A", "1899-12-31", "1900-01-01 00:00:00",
-                        "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
+  for (const char* t : {"", "-", "--", "null", "n/a", "N/A", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
     EXPECT_TRUE(TSqlCreator::IsNullDate(t)) << t;
-  for (const char* t : {"NULL", "1900-01-02", "2024-01-01"}) EXPECT_FALSE(TSqlCreator::IsNullDate(t)) << t;
+  // Real dates, also the old zero dates: a NULL never arrives as one of them.
+  for (const char* t : {"NULL", "1899-12-31", "1900-01-01", "1900-01-01 00:00:00", "1900-01-02", "2024-01-01"})
+    EXPECT_FALSE(TSqlCreator::IsNullDate(t)) << t;
 
   auto s = MakeStruct("MsSql", "dbo",
                       {{"B", ftBlob, "varbinary(MAX)"},

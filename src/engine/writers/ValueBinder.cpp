@@ -99,9 +99,10 @@ bool TValueBinder::IsEmptyMarker(std::string_view t) {
 }
 
 bool TValueBinder::IsNullDate(std::string_view t) {
-  static const char* const kZero[] = {"1899-12-31",          "1899-12-31 00:00:00",   "1900-01-01",
-                                      "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000",
-                                      "0/0/0 0:0:0.0"};
+  // Only texts that cannot be a real date stand for "no date". 1899-12-31 and
+  // 1900-01-01 were the zero dates of a reader that turned NULL into a date;
+  // here a NULL stays NULL, so those texts are real dates and must be kept.
+  static const char* const kZero[] = {"0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
   if (IsEmptyMarker(t) || t == "null") return true;
   for (const char* z : kZero)
     if (t == z) return true;

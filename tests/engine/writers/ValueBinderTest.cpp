@@ -34,7 +34,8 @@ TEST(ValueBinder, ConvertsWithoutLosingValueOrMeaning) {
       {"boolean off", ftBoolean, TDataValue::Text("OFF"), "0"},
       {"boolean empty", ftBoolean, TDataValue::Text(""), nullptr},
       {"boolean word unknown", ftBoolean, TDataValue::Text("maybe"), "!'maybe' is not a boolean"},
-      {"zero date is null", ftDateTime, TDataValue::Text("1900-01-01"), nullptr},
+      {"zero-date marker is null", ftDateTime, TDataValue::Text("00-00-0000"), nullptr},
+      {"1900-01-01 is a real date", ftDateTime, TDataValue::Text("1900-01-01"), "1900-01-01"},
       {"date trimmed", ftDate, TDataValue::Text(" 2024-02-29 "), "2024-02-29"},
   };
   TValueBinder binder;
