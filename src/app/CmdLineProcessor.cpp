@@ -173,6 +173,8 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory& factory, const std:
     bool hasPassword = false;
     for (const auto& a : Args_.Args) {
       std::string n = NameOf(a);
+      // An SSH password ("ssh_password", "dest_ssh_password") is not the database's.
+      if (n.find("ssh_") != std::string::npos) continue;
       bool forThisSide = n == "password" || n == side + "_password" ||
                          (n.size() > 9 && n.compare(n.size() - 9, 9, "_password") == 0 && n.rfind("source_", 0) != 0 &&
                           n.rfind("dest_", 0) != 0);
