@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -475,6 +481,61 @@ TEST_F(CmdLinePg, PasswordFromTheEnvironment) {
   r = Velmora({"session=" + Dir.File("all.ula")}, {"VELMORA_DEST_PASSWORD=" + Pg.password});
   EXPECT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_EQ(PgValue("select count(*) from " + Schema + ".\"DEPARTMENT\""), "6");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A conversion whose target is reached only through an SSH tunnel: the
+// session's [TargetDB] section names the SSH server, the run forwards a port
+// on 127.0.0.1 to the database and copies the rows through it.
+TEST_F(CmdLinePg, SessionThroughAnSshTunnel) {
+  VELMORA_REQUIRE_PG();
+  std::string sshDir = "/tmp/velmora-ssh-e2e-" + std::to_string(::getpid());
+  // A free port for the server: bound by the kernel's choice, then released.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  TProcessResult started = RunProcess(
+      {test::SourceDir() + "/scripts/ssh-test-server", "start", sshDir, std::to_string(ntohs(a.sin_port))});
+  if (started.ExitStatus != 0) GTEST_SKIP() << "OpenSSH test server could not be started: " << started.Errors;
+  struct Stop {
+    std::string dir;
+    ~Stop() { RunProcess({test::SourceDir() + "/scripts/ssh-test-server", "stop", dir}); }
+  } stop{sshDir};
+  std::map<std::string, std::string> ssh;
+  std::istringstream lines(started.Output);
+  for (std::string line; std::getline(lines, line);)
+    if (auto eq = line.find('='); eq != std::string::npos) ssh[line.substr(0, eq)] = line.substr(eq + 1);
+  ASSERT_FALSE(ssh["VELMORA_SSH_PORT"].empty()) << started.Output;
+
+  // The server's key is known, as a user accepts it (there is no one to ask).
+  std::string appData = Dir.File("home/data/Quillbay/Velmora");
+  fs::create_directories(appData);
+  std::string pub = ReadFile(ssh["VELMORA_SSH_HOST_KEY_PUB"]);
+  pub = pub.substr(0, pub.find_last_of(' '));
+  WriteFile(appData + "/known_hosts", "[127.0.0.1]:" + ssh["VELMORA_SSH_PORT"] + " " + pub + "\n");
+
+  ASSERT_EQ(Psql("create schema " + Schema).ExitStatus, 0);
+  std::string session = AllTablesTo(Schema) + SqliteSection("SourceDB", Source) + PgSection(true) +
+                        "UseSSH=1\nSSHHost=127.0.0.1\nSSHPort=" + ssh["VELMORA_SSH_PORT"] +
+                        "\nSSHUserName=" + ssh["VELMORA_SSH_USER"] + "\nSSHPassword=" + ssh["VELMORA_SSH_PASSWORD"] +
+                        "\n";
+  WriteFile(Dir.File("tunnel.ula"), session);
+  RunResult r = Velmora({"session=" + Dir.File("tunnel.ula"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgValue("select count(*) from " + Schema + ".\"EMPLOYEE\""), "36");
+  EXPECT_EQ(PgValue("select sum(\"SALARY\") from " + Schema + ".\"EMPLOYEE\""),
+            Sqlite(Source, "select printf('%.2f', sum(SALARY)) from EMPLOYEE"));
+  EXPECT_THAT(r.Log, Not(HasSubstr(ssh["VELMORA_SSH_PASSWORD"])));
 }
 
 }  // namespace

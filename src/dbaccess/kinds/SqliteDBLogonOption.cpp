@@ -66,6 +66,12 @@ void TSqliteDBLogonOption::ApplyToConnection(TDBConnection& connection) {
     std::error_code ec;
     bool exists = std::filesystem::is_regular_file(c.Database, ec);
     if (!exists && !create) throw EInputError("SQLite database file \"" + c.Database + "\" does not exist");
+    if (!exists) {
+      std::filesystem::path folder = std::filesystem::absolute(c.Database).parent_path();
+      if (!std::filesystem::is_directory(folder, ec))
+        throw EInputError("Cannot create SQLite database file \"" + c.Database + "\": the folder \"" +
+                          folder.string() + "\" does not exist");
+    }
     std::string cs;
     AppendOdbcAttribute(cs, "Driver", driver);
     // The SQLite driver keeps braces as part of the path: passed plain.
