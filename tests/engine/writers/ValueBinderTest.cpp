@@ -61,7 +61,9 @@ TEST(ValueBinder, BytesStayBytesAndLengthsAreNeverCut) {
   TValueBinder binder;
   TColumnBinding bin;
   bin.Type = ftVarBytes;
-  TBoundValue v = binder.Convert(0, bin, TDataValue::Bytes(std::string("\0\xFF", 2)), {});
+  // A value is a view: its bytes must outlive the bound value that points at them.
+  const std::string bytes("\0\xFF", 2);
+  TBoundValue v = binder.Convert(0, bin, TDataValue::Bytes(bytes), {});
   ASSERT_TRUE(v.Ok);
   EXPECT_TRUE(v.Value.IsBytes());
   EXPECT_EQ(v.Value.Data(), std::string("\0\xFF", 2));
