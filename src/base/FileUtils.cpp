@@ -76,9 +76,12 @@ void WriteOneLine(const std::string& path, const std::string& text) {
   }
 }
 
-std::string ReadAllText(const std::string& path) {
+std::optional<std::string> ReadFileBytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Exception("Cannot read " + Quoted(path) + ": " + std::strerror(errno));
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw Exception("Cannot read " + Quoted(path) + ": " + std::strerror(errno));
+  }
   std::string content;
   char buf[65536];
   while (true) {
@@ -93,6 +96,13 @@ std::string ReadAllText(const std::string& path) {
     content.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return content;
+}
+
+std::string ReadAllText(const std::string& path) {
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw Exception("Cannot read " + Quoted(path) + ": " + std::strerror(ENOENT));
+  const std::string& content = *bytes;
   std::string out;
   out.reserve(content.size() + content.size() / 16);
   std::size_t pos = 0;

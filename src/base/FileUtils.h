@@ -3,6 +3,7 @@
 //! of the program's log and bad-record files, so that lines written by these
 //! helpers and by the log writers mix in one file.
 
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -20,6 +21,9 @@ void WriteOneLine(const std::string& path, const std::string& text);
 //! The file's lines, each followed by "\r\n" (whatever line end the file
 //! used). Throws Exception "Cannot read \"<path>\": <reason>".
 std::string ReadAllText(const std::string& path);
+//! The file's bytes as they are; std::nullopt when the file does not exist.
+//! Throws Exception "Cannot read \"<path>\": <reason>" on any other failure.
+std::optional<std::string> ReadFileBytes(const std::string& path);
 //! The file name without folder and without its last extension
 //! ("/a/b.txt.bak.txt" -> "b.txt.bak"; ".profile" -> ".profile").
 std::string FileBaseName(const std::string& path);

@@ -1,5 +1,7 @@
 #include "base/MyIniFile.h"
 
+#include "base/FileUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,24 +113,9 @@ TMyIniFile::Content TMyIniFile::ReadDisk() const {
   std::vector<Line>& lines = c.lines;
   std::string& bom = c.bom;
   std::string& eol = c.eol;
-  int fd = ::open(FileName_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) throw Exception("Cannot read " + Quoted(FileName_) + ": " + std::strerror(errno));
-  } else {
-    std::string content;
-    char buf[65536];
-    while (true) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        int err = errno;
-        ::close(fd);
-        throw Exception("Cannot read " + Quoted(FileName_) + ": " + std::strerror(err));
-      }
-      if (n == 0) break;
-      content.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+  // A missing file reads as empty.
+  if (std::optional<std::string> bytes = ReadFileBytes(FileName_)) {
+    const std::string& content = *bytes;
     std::size_t pos = 0;
     if (content.compare(0, 3, kBom) == 0) {
       bom = kBom;

@@ -115,7 +115,6 @@ void TGridDataConverter::Init() {
   Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
   BadFile_->StartCreate();
   FieldCount_ = Reader_->GetFieldCount();
-  ReadErrors_ = 0;
   StopRow_ = -1;
   LastRow_ = 0;
   Writer_->SetRowFailureHandler([this](const TRowFailure& f) { return OnFailure(f); });
@@ -174,7 +173,6 @@ void TGridDataConverter::ConvertOneRecord() {
     } catch (const std::exception& e) {
       Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
       ++Status_.ErrorCount;
-      ++ReadErrors_;
       RecordError("Read Data Error, at: " + Reader_->GetPositionText(), e.what());
       return;
     }
@@ -188,7 +186,7 @@ void TGridDataConverter::ConvertOneRecord() {
       f.Tag = position;
       f.Column = i;
       f.Message = e.what();
-      OnSyncFailure(f, value);
+      OnFailure(f);
       return;
     }
   }
@@ -201,32 +199,8 @@ void TGridDataConverter::ConvertOneRecord() {
     f.Stage = fsWrite;
     f.Tag = position;
     f.Message = e.what();
-    OnSyncFailure(f, TDataValue());
+    OnFailure(f);
   }
-}
-
-void TGridDataConverter::OnSyncFailure(const TRowFailure& f, const TDataValue& value) {
-  // The reader is still on the failed row: its values are the row's values.
-  ++Status_.ErrorCount;
-  std::string position = Reader_->GetPositionText();
-  std::string text;
-  if (f.Stage == fsSetValue) {
-    Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(f.Column) + ")");
-    text = "Set Value Error, at" + position + ", Col: " + std::to_string(f.Column) + " [" +
-           Reader_->GetFieldName(f.Column) + "]" + ", Value: " + value.DisplayText();
-  } else {
-    if (Status_.ErrorCount < 20)
-      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + position + ": " + f.Message);
-    else if (Status_.ErrorCount == 20)
-      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-    text = "Write Data Error, at: " + position + "\r\n";
-    for (int i = 0; i < FieldCount_; ++i) {
-      std::string v = Trim(Reader_->GetValue(i).DisplayText());
-      text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
-    }
-  }
-  BadFile_->WriteRow();
-  RecordError(text, f.Message);
 }
 
 bool TGridDataConverter::OnFailure(const TRowFailure& f) {
@@ -263,6 +237,10 @@ bool TGridDataConverter::OnFailure(const TRowFailure& f) {
       }
       BadFile_->WriteValues(*f.Values, f.RowInBlock);
     } else if (current) {
+      for (int i = 0; i < FieldCount_; ++i) {
+        std::string v = Trim(Reader_->GetValue(i).DisplayText());
+        text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+      }
       BadFile_->WriteRow();
     }
   }

@@ -103,13 +103,14 @@ class TGridDataConverter : public TIterativeConverter {
   TDataWriter* Writer_ = nullptr;
   TBadFileCreator* BadFile_ = nullptr;
   int FieldCount_ = 0;
-  std::int64_t ReadErrors_ = 0;
   //! The position of the row at which the error limit stopped the run.
   std::int64_t StopRow_ = -1;
   //! The position of the last row handed to the writer.
   std::int64_t LastRow_ = 0;
+  //! Counts a failed row, describes it and keeps it in the bad file; false
+  //! once the error limit is passed. Failures of rows the reader has moved
+  //! past carry their values; otherwise the reader's current row is used.
   bool OnFailure(const TRowFailure& failure);
-  void OnSyncFailure(const TRowFailure& failure, const TDataValue& value);
   void UpdateSucceeded(std::int64_t position);
 };
 
