@@ -28,10 +28,19 @@ class TDBHelper : public TObject {
   virtual std::string EscapeText(const std::string& text) const;
   virtual bool UseTransactions() const { return true; }
   virtual int GetCommitCount() const { return 1000; }
-  //! Throws Exception "Class: <name> Should implement GetUpsertSQL" in the base.
+  //! One statement that inserts the row (values in the order of columns) or,
+  //! when a row with the same values in all keyColumns exists, updates that
+  //! row's other columns; key columns are never updated. Throws Exception
+  //! "Class: <name> Should implement GetUpsertSQL" in the base; kinds throw
+  //! when a key is not among the columns or values and columns differ in number.
   virtual std::string GetUpsertSQL(const std::string& schema, const std::string& table,
                                    const std::vector<std::string>& values, const std::vector<std::string>& columns,
-                                   const std::string& keyColumn) const;
+                                   const std::vector<std::string>& keyColumns) const;
+  //! The same with a key of one column.
+  std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
+                           const std::vector<std::string>& columns, const std::string& keyColumn) const {
+    return GetUpsertSQL(schema, table, values, columns, std::vector<std::string>{keyColumn});
+  }
   virtual std::string GetParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }
   virtual std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }
   virtual std::string GetPlainDateText() const { return {}; }

@@ -18,6 +18,34 @@ using namespace schema;
 
 namespace {
 
+bool Digits(std::string_view s, std::size_t from, std::size_t count) {
+  if (from + count > s.size()) return false;
+  for (std::size_t i = from; i < from + count; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// "hh:mm:ss" with an optional fraction of 1 to 9 digits, from pos to the end.
+bool IsStandardTime(std::string_view s, std::size_t pos) {
+  if (!Digits(s, pos, 2) || s.size() < pos + 8 || s[pos + 2] != ':' || !Digits(s, pos + 3, 2) || s[pos + 5] != ':' ||
+      !Digits(s, pos + 6, 2))
+    return false;
+  std::size_t end = pos + 8;
+  if (end == s.size()) return true;
+  std::size_t fraction = s.size() - end - 1;
+  return s[end] == '.' && fraction >= 1 && fraction <= 9 && Digits(s, end + 1, fraction);
+}
+
+}  // namespace
+
+bool IsStandardDateText(std::string_view s) {
+  bool date = s.size() >= 10 && Digits(s, 0, 4) && s[4] == '-' && Digits(s, 5, 2) && s[7] == '-' && Digits(s, 8, 2);
+  if (date) return s.size() == 10 || (s[10] == ' ' && IsStandardTime(s, 11));
+  return IsStandardTime(s, 0);
+}
+
+namespace {
+
 const char* const kCrLf = "\r\n";
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -257,14 +285,11 @@ std::string TSqlCreator::GetUpdateSQL() const {
 
 std::string TSqlCreator::GetUpsertSQL() const {
   std::vector<std::string> keys = CheckKey("upsert");
-  if (keys.size() > 1)
-    throw Exception("The upsert of " + QualifiedName() + " needs a single key field; \"" + TableStruct().KeyField +
-                    "\" names " + std::to_string(keys.size()) + ".");
   const TDBTableStruct& s = TableStruct();
-  std::string key = keys.front();
-  for (const auto& f : s.FieldNames)
-    if (SameText(f, key)) key = f;  // the helper matches the column as written
-  return Helper().GetUpsertSQL(s.Schema, s.TableName, ValueExprs_, s.FieldNames, key);
+  for (auto& key : keys)
+    for (const auto& f : s.FieldNames)
+      if (SameText(f, key)) key = f;  // the helper matches the columns as written
+  return Helper().GetUpsertSQL(s.Schema, s.TableName, ValueExprs_, s.FieldNames, keys);
 }
 
 std::string TSqlCreator::GetTruncateSQL() const { return "truncate table " + QualifiedName(); }
@@ -339,6 +364,10 @@ std::string TSqlCreator::FormatDateValue(const std::string& field, const std::st
   try {
     return s.DateFormatParser().ConvertDateText(text, format);
   } catch (const std::exception& e) {
+    // Database sources give their dates and times in the standard form; a
+    // column format detected from other values (a time without fraction,
+    // say) must not reject one of them.
+    if (IsStandardDateText(text)) return text;
     throw EInputError("Field " + field + ": \"" + text + "\" does not read as " + format + "\r\n" + e.what());
   }
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/FieldTypes.h"
@@ -22,6 +23,11 @@ namespace velmora {
 
 class TDBHelper;
 class TDBTableStruct;
+
+//! True for a date, time or timestamp already in the standard text form:
+//! "yyyy-mm-dd", "hh:mm:ss[.f]" or "yyyy-mm-dd hh:mm:ss[.f]" (1 to 9
+//! fraction digits). Only the form is checked, not the ranges.
+bool IsStandardDateText(std::string_view text);
 
 class TSqlCreator {
  public:
@@ -58,8 +64,9 @@ class TSqlCreator {
   //! The UPDATE by key of the prepared fields. Throws Exception when the key
   //! is not usable (see CheckKey): an UPDATE without it would change every row.
   std::string GetUpdateSQL() const;
-  //! The helper's upsert by key. Throws like GetUpdateSQL, and Exception
-  //! "... needs a single key field ..." for a key of several columns.
+  //! The helper's upsert by the key field(s): a row whose key columns all
+  //! match is updated (keys untouched), any other is inserted. Throws like
+  //! GetUpdateSQL.
   std::string GetUpsertSQL() const;
   //! "truncate table " / "delete from " + the qualified table name.
   std::string GetTruncateSQL() const;
@@ -77,7 +84,9 @@ class TSqlCreator {
   //! parse. Throws EInputError "Field <name>: \"text\" is not a number".
   std::string ParseNumber(std::size_t index, const std::string& text);
   //! The standard date text of a value by the field's format (detected from
-  //! the value and kept when the field has none). Throws EInputError.
+  //! the value and kept when the field has none); a value the format does
+  //! not read but that is in the standard form already is taken as it is.
+  //! Throws EInputError.
   std::string FormatDateValue(const std::string& field, const std::string& text);
   //! True when the field has a null-value text and value equals it upper-cased.
   bool IsNullValue(const std::string& field, const std::string& value) const;

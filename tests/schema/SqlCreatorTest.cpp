@@ -6,6 +6,7 @@
 
 #include "SchemaTestSupport.h"
 #include "base/Exception.h"
+#include "base/TextUtils.h"
 #include "dbaccess/ParamTranslator.h"
 #include "schema/SqlCreator.h"
 #include "schema/TableStruct.h"
@@ -132,7 +133,6 @@ TEST(SqlCreator, RefusesWritesByKeyWithoutUsableKey) {
        "The update of [dbo].[Orders] needs its key field \"OrderNo\" among the written fields (ID,Name)."},
       {"upsert", "ID,OrderNo",
        "The upsert of [dbo].[Orders] needs its key field \"OrderNo\" among the written fields (ID,Name)."},
-      {"upsert", "ID,Name", "The upsert of [dbo].[Orders] needs a single key field; \"ID,Name\" names 2."},
       {"update", "ID,Name", "The update of [dbo].[Orders] has no field to set besides its key field (ID,Name)."},
   };
   for (const auto& k : cases) {
@@ -143,6 +143,93 @@ TEST(SqlCreator, RefusesWritesByKeyWithoutUsableKey) {
     c.SetTableStruct(*s);
     EXPECT_EQ(Message([&] { c.GetWriteSQL(); }), k.message) << k.mode << " " << k.key;
   }
+}
+
+// A key of several columns: matched on all of them, none of them updated.
+TEST(SqlCreator, UpsertByCompositeKeyPerKind) {
+  struct Case {
+    const char* kind;
+    const char* expected;
+  } cases[] = {
+      {"Sqlite",
+       "insert into \"s\".\"Orders\" (\"A\",\"B\",\"C\") values (:p_A_0,:p_B_0,:p_C_0)\r\n"
+       "on conflict (\"A\",\"B\") do update set \"C\"=excluded.\"C\""},
+      {"Postgres",
+       "insert into \"s\".\"Orders\" (\"A\",\"B\",\"C\") values (:p_A_0,:p_B_0,:p_C_0)\r\n"
+       "on conflict (\"A\",\"B\") do update set \"C\"=excluded.\"C\""},
+      {"MsSql",
+       "if not exists (select 1 from [s].[Orders] where [A]=:p_A_0 and [B]=:p_B_0)\r\n"
+       "\tinsert into [s].[Orders] ([A],[B],[C]) values (:p_A_0,:p_B_0,:p_C_0)\r\n"
+       "else\r\n"
+       "\tupdate [s].[Orders] set [C]=:p_C_0 where [A]=:p_A_0 and [B]=:p_B_0"},
+      {"DB2",
+       "MERGE INTO \"s\".\"Orders\" AS tab\r\n"
+       "USING (VALUES\r\n"
+       "\t(:p_A_0,:p_B_0,:p_C_0)\r\n"
+       ") AS merge (\"A\",\"B\",\"C\")\r\n"
+       "ON tab.\"A\" = merge.\"A\" AND tab.\"B\" = merge.\"B\"\r\n"
+       "WHEN MATCHED THEN\r\n"
+       "\tUPDATE SET tab.\"C\"=merge.\"C\"\r\n"
+       "WHEN NOT MATCHED THEN\r\n"
+       "\tINSERT (\"A\",\"B\",\"C\")\r\n"
+       "\tVALUES (merge.\"A\",merge.\"B\",merge.\"C\")"},
+  };
+  for (const auto& k : cases) {
+    // Keys named in another case and order than the columns are written.
+    auto s = MakeStruct(k.kind, "s", {{"A", ftInteger, ""}, {"B", ftString, ""}, {"C", ftString, ""}});
+    s->WriteMode = "Upsert";
+    s->KeyField = "a, B";
+    TSqlCreator c;
+    c.SetTableStruct(*s);
+    c.SetUseValueExpressions(false);
+    std::string sql = c.GetWriteSQL();
+    EXPECT_EQ(sql, k.expected) << k.kind;
+    // Every marker is one of the three columns' (the writer maps them by name).
+    for (const auto& m : TranslateNamedParams(sql).Markers)
+      EXPECT_TRUE(m == "p_A_0" || m == "p_B_0" || m == "p_C_0") << k.kind << ": " << m;
+  }
+}
+
+// Keys that are all the columns: rows are only inserted when missing.
+TEST(SqlCreator, UpsertWhoseKeysAreAllColumnsOnlyInserts) {
+  for (const char* kind : {"Sqlite", "Postgres", "MsSql", "DB2"}) {
+    auto s = MakeStruct(kind, "", {{"A", ftInteger, ""}, {"B", ftInteger, ""}});
+    s->WriteMode = "upsert";
+    s->KeyField = "B,A";
+    TSqlCreator c;
+    c.SetTableStruct(*s);
+    c.SetUseValueExpressions(false);
+    std::string sql = LowerCase(c.GetWriteSQL());
+    EXPECT_EQ(sql.find("update"), std::string::npos) << kind << ": " << sql;
+    EXPECT_NE(sql.find("insert"), std::string::npos) << kind << ": " << sql;
+  }
+}
+
+// Values in the standard form pass a column format that does not read them
+// (a format detected from times without fraction, say); others still fail.
+TEST(SqlCreator, StandardDateTextPassesAnyColumnFormat) {
+  struct Case {
+    const char* text;
+    bool standard;
+  } cases[] = {{"2024-02-29", true},
+               {"23:59:59", true},
+               {"23:59:59.123456", true},
+               {"0001-01-01 00:00:00.000001", true},
+               {"9999-12-31 23:59:59.999999999", true},
+               {"23:59:59.", false},
+               {"23:59:59.1234567890", false},
+               {"2024-2-29", false},
+               {"2024-02-29T10:00:00", false},
+               {"29.02.2024", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsStandardDateText(c.text), c.standard) << c.text;
+
+  auto s = MakeStruct("Postgres", "", {{"T", ftTime, ""}});
+  s->DateFormats.SetValue("T", "yyyy-mm-dd hh24:mi:ss");
+  TSqlCreator creator;
+  creator.SetTableStruct(*s);
+  EXPECT_EQ(creator.FormatDateValue("T", "23:59:59.123456"), "23:59:59.123456");
+  EXPECT_THROW(creator.FormatDateValue("T", "23h59"), EInputError);
 }
 
 TEST(SqlCreator, TruncateAndDelete) {

@@ -1,5 +1,6 @@
 #include "dbaccess/kinds/DB2DBHelper.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/Exception.h"
@@ -13,26 +14,26 @@ std::string TDB2DBHelper::QuoteName(const std::string& name) const { return Quot
 
 std::string TDB2DBHelper::GetUpsertSQL(const std::string& schema, const std::string& table,
                                        const std::vector<std::string>& values, const std::vector<std::string>& columns,
-                                       const std::string& keyColumn) const {
+                                       const std::vector<std::string>& keyColumns) const {
   const std::string target = QualifyName(schema, table);
-  const std::size_t key = FindUpsertKey(target, values, columns, keyColumn, '"', '"');
-  std::vector<std::string> quoted, fromMerge, sets;
+  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns, '"', '"');
+  auto isKey = [&](std::size_t i) { return std::find(keys.begin(), keys.end(), i) != keys.end(); };
+  std::vector<std::string> quoted, fromMerge, sets, on;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     std::string q = QuoteName(columns[i]);
     quoted.push_back(q);
     fromMerge.push_back("merge." + q);
-    // The key is what the rows are matched on: setting it to itself gains
-    // nothing and fails on a GENERATED ALWAYS identity key.
-    if (i != key) sets.push_back("tab." + q + "=merge." + q);
+    // Keys are what the rows are matched on: setting them to themselves
+    // gains nothing and fails on a GENERATED ALWAYS identity key.
+    if (!isKey(i)) sets.push_back("tab." + q + "=merge." + q);
   }
-  const std::string k = QuoteName(columns[key]);
+  for (std::size_t k : keys) on.push_back("tab." + QuoteName(columns[k]) + " = merge." + QuoteName(columns[k]));
   const std::string crlf = "\r\n";
   // "merge" and "tab" are correlation names of this statement; DB2 LUW
   // accepts MERGE as an ordinary identifier here (unconfirmed for every
   // DB2 platform: the LUW MERGE reference page was not checked).
   std::string sql = "MERGE INTO " + target + " AS tab" + crlf + "USING (VALUES" + crlf + "\t(" + Join(values, ",") +
-                    ")" + crlf + ") AS merge (" + Join(quoted, ",") + ")" + crlf + "ON tab." + k + " = merge." + k +
-                    crlf;
+                    ")" + crlf + ") AS merge (" + Join(quoted, ",") + ")" + crlf + "ON " + Join(on, " AND ") + crlf;
   if (!sets.empty()) sql += "WHEN MATCHED THEN" + crlf + "\tUPDATE SET " + Join(sets, ",") + crlf;
   sql += "WHEN NOT MATCHED THEN" + crlf + "\tINSERT (" + Join(quoted, ",") + ")" + crlf + "\tVALUES (" +
          Join(fromMerge, ",") + ")";

@@ -15,12 +15,14 @@ class TDB2DBHelper : public TDBHelper {
   //! The name unchanged when it is already a complete "..." identifier, else
   //! in double quotes with inner double quotes doubled (x"y -> "x""y").
   std::string QuoteName(const std::string& name) const override;
-  //! MERGE INTO ... USING (VALUES ...) keyed on KeyColumn. The key column is
+  //! MERGE INTO ... USING (VALUES ...) ON every key column. Key columns are
   //! matched, never updated; with no other column the statement only inserts
   //! missing rows. Throws Exception when the counts of values and columns
-  //! differ or the key column is not among the columns.
+  //! differ or a key column is not among the columns.
+  using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns, const std::string& keyColumn) const override;
+                           const std::vector<std::string>& columns,
+                           const std::vector<std::string>& keyColumns) const override;
   bool NeedsStringToDateFunction() const override { return true; }
   //! "TIMESTAMP_FORMAT" for every field type.
   std::string GetStringToDateFunction(TFieldType fieldType) const override;

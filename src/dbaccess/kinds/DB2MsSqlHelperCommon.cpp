@@ -1,5 +1,7 @@
 #include "dbaccess/kinds/DB2MsSqlHelperCommon.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
 #include "base/TextUtils.h"
 
@@ -17,23 +19,30 @@ std::string Unquoted(const std::string& name, char open, char close) {
 
 }  // namespace
 
-std::size_t FindUpsertKey(const std::string& target, const std::vector<std::string>& values,
-                          const std::vector<std::string>& columns, const std::string& keyColumn, char open,
-                          char close) {
+std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::vector<std::string>& values,
+                                        const std::vector<std::string>& columns,
+                                        const std::vector<std::string>& keyColumns, char open, char close) {
   const std::string context = "Upsert into " + target + ": ";
   if (columns.empty()) throw Exception(context + "no columns");
   if (values.size() != columns.size()) {
     throw Exception(context + std::to_string(values.size()) + " values for " + std::to_string(columns.size()) +
                     " columns");
   }
-  const std::string key = Unquoted(keyColumn, open, close);
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (Unquoted(columns[i], open, close) == key) return i;
+  if (keyColumns.empty()) throw Exception(context + "no key column");
+  std::vector<std::size_t> positions;
+  for (const std::string& keyColumn : keyColumns) {
+    const std::string key = Unquoted(keyColumn, open, close);
+    std::size_t found = columns.size();
+    for (std::size_t i = 0; i < columns.size() && found == columns.size(); ++i)
+      if (Unquoted(columns[i], open, close) == key) found = i;
+    for (std::size_t i = 0; i < columns.size() && found == columns.size(); ++i)
+      if (SameText(Unquoted(columns[i], open, close), key)) found = i;
+    if (found == columns.size())
+      throw Exception(context + "the key column \"" + keyColumn + "\" is not among the columns");
+    // A key named twice is matched once.
+    if (std::find(positions.begin(), positions.end(), found) == positions.end()) positions.push_back(found);
   }
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (SameText(Unquoted(columns[i], open, close), key)) return i;
-  }
-  throw Exception(context + "the key column \"" + keyColumn + "\" is not among the columns");
+  return positions;
 }
 
 bool EndsInLineComment(const std::string& text, const TSqlDialect& dialect) {

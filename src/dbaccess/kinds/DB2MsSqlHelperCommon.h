@@ -9,13 +9,15 @@
 
 namespace velmora {
 
-//! The position in columns of the upsert key: the column whose name (without
-//! the kind's enclosing quotes) equals keyColumn exactly, else the first that
-//! equals it without regard to ASCII case. Throws Exception
-//! "Upsert into <target>: " + "<n> values for <m> columns" /
-//! "no columns" / "the key column \"<key>\" is not among the columns".
-std::size_t FindUpsertKey(const std::string& target, const std::vector<std::string>& values,
-                          const std::vector<std::string>& columns, const std::string& keyColumn, char open, char close);
+//! The positions in columns of the upsert keys, in key order, each named
+//! once: the column whose name (without the kind's enclosing quotes) equals
+//! the key exactly, else the first that equals it without regard to ASCII
+//! case. Throws Exception "Upsert into <target>: " + "<n> values for <m>
+//! columns" / "no columns" / "no key column" / "the key column \"<key>\" is
+//! not among the columns".
+std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::vector<std::string>& values,
+                                        const std::vector<std::string>& columns,
+                                        const std::vector<std::string>& keyColumns, char open, char close);
 
 //! True when the text ends inside a "--" comment (text appended after it on
 //! the same line would be commented out).

@@ -1,5 +1,6 @@
 #include "dbaccess/kinds/MsSqlDBHelper.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -69,18 +70,20 @@ std::string TMsSqlDBHelper::QuoteName(const std::string& name) const { return Qu
 
 std::string TMsSqlDBHelper::GetUpsertSQL(const std::string& schema, const std::string& table,
                                          const std::vector<std::string>& values,
-                                         const std::vector<std::string>& columns, const std::string& keyColumn) const {
+                                         const std::vector<std::string>& columns,
+                                         const std::vector<std::string>& keyColumns) const {
   const std::string target = QualifyName(schema, table);
-  const std::size_t key = FindUpsertKey(target, values, columns, keyColumn, '[', ']');
-  std::vector<std::string> quoted, sets;
+  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns, '[', ']');
+  std::vector<std::string> quoted, sets, match;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     std::string q = QuoteName(columns[i]);
     quoted.push_back(q);
-    // Updating an identity column fails (error 8102), and setting the key to
-    // the value it was found by changes nothing: the key is left out.
-    if (i != key) sets.push_back(q + "=" + values[i]);
+    // Updating an identity column fails (error 8102), and setting a key to
+    // the value it was found by changes nothing: the keys are left out.
+    if (std::find(keys.begin(), keys.end(), i) == keys.end()) sets.push_back(q + "=" + values[i]);
   }
-  const std::string where = QuoteName(columns[key]) + "=" + values[key];
+  for (std::size_t k : keys) match.push_back(QuoteName(columns[k]) + "=" + values[k]);
+  const std::string where = Join(match, " and ");
   std::string sql = "if not exists (select 1 from " + target + " where " + where + ")\r\n\tinsert into " + target +
                     " (" + Join(quoted, ",") + ") values (" + Join(values, ",") + ")";
   if (!sets.empty()) sql += "\r\nelse\r\n\tupdate " + target + " set " + Join(sets, ",") + " where " + where;

@@ -16,12 +16,15 @@ class TMsSqlDBHelper : public TDBHelper {
   //! The name unchanged when it is already a complete [...] identifier, else
   //! in brackets with inner "]" doubled (a]b -> [a]]b]).
   std::string QuoteName(const std::string& name) const override;
-  //! "if not exists (select 1 from T where K=v) insert ... else update ...".
-  //! The key column is matched, never updated (an identity key cannot be);
-  //! with no other column there is no update branch. Throws Exception when
-  //! the counts of values and columns differ or the key is not a column.
+  //! "if not exists (select 1 from T where K1=v1 and K2=v2) insert ... else
+  //! update ...". Key columns are matched, never updated (an identity key
+  //! cannot be); with no other column there is no update branch. Throws
+  //! Exception when the counts of values and columns differ or a key is not
+  //! a column.
+  using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns, const std::string& keyColumn) const override;
+                           const std::vector<std::string>& columns,
+                           const std::vector<std::string>& keyColumns) const override;
   //! "convert(" + dbType + ",:" + param + ")"; ":" + param when dbType is empty.
   std::string GetParamExpr(const std::string& param, const std::string& dbType) const override;
   std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const override;

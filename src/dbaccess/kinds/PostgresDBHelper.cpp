@@ -9,8 +9,8 @@ std::string TPostgresDBHelper::QuoteName(const std::string& name) const { return
 std::string TPostgresDBHelper::GetUpsertSQL(const std::string& schema, const std::string& table,
                                             const std::vector<std::string>& values,
                                             const std::vector<std::string>& columns,
-                                            const std::string& keyColumn) const {
-  return OnConflictUpsert(*this, schema, table, values, columns, keyColumn);
+                                            const std::vector<std::string>& keyColumns) const {
+  return OnConflictUpsert(*this, schema, table, values, columns, keyColumns);
 }
 
 std::string TPostgresDBHelper::LimitRows(const std::string& sql, int count) const { return SubqueryLimit(sql, count); }

@@ -1,5 +1,7 @@
 #include "dbaccess/kinds/SqlHelperCommon.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBHelper.h"
@@ -8,23 +10,25 @@ namespace velmora {
 
 std::string OnConflictUpsert(const TDBHelper& h, const std::string& schema, const std::string& table,
                              const std::vector<std::string>& values, const std::vector<std::string>& columns,
-                             const std::string& keyColumn) {
+                             const std::vector<std::string>& keyColumns) {
   if (values.size() != columns.size())
     throw EInputError("Upsert into " + table + ": " + std::to_string(values.size()) + " values for " +
                       std::to_string(columns.size()) + " columns");
-  bool keyFound = false;
+  if (keyColumns.empty()) throw EInputError("Upsert into " + table + ": no key column");
+  std::vector<std::string> keys;
+  for (const std::string& k : keyColumns) {
+    if (std::find(columns.begin(), columns.end(), k) == columns.end())
+      throw EInputError("Upsert into " + table + ": key column " + k + " is not among the columns");
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  }
   std::string sets;
   for (const std::string& c : columns) {
-    if (c == keyColumn) {
-      keyFound = true;
-      continue;
-    }
+    if (std::find(keys.begin(), keys.end(), c) != keys.end()) continue;
     if (!sets.empty()) sets += ",";
     sets += h.QuoteName(c) + "=excluded." + h.QuoteName(c);
   }
-  if (!keyFound) throw EInputError("Upsert into " + table + ": key column " + keyColumn + " is not among the columns");
   return "insert into " + h.QualifyName(schema, table) + " (" + h.QuoteNameList(columns) + ") values (" +
-         Join(values, ",") + ")\r\non conflict (" + h.QuoteName(keyColumn) + ") do " +
+         Join(values, ",") + ")\r\non conflict (" + h.QuoteNameList(keys) + ") do " +
          (sets.empty() ? std::string("nothing") : "update set " + sets);
 }
 
