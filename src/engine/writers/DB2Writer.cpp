@@ -3,10 +3,9 @@
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
-#include "dbaccess/DBDictionary.h"
 #include "dbaccess/DBHelper.h"
-#include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/DBQuery.h"
+#include "engine/writers/IdentityColumns.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
@@ -28,12 +27,8 @@ std::string TDB2Writer::RestartIdentitySQL(const TDBHelper& helper, const std::s
 void TDB2Writer::BeforeLoad() {
   IdentityColumns_.clear();
   try {
-    std::unique_ptr<TDBDictionary> dictionary = TDBObjectFactory::CreateDictionary(*Connection_);
-    std::unique_ptr<TTableInfo> info = dictionary->GetTableInfo(TableStruct_->Schema, TableStruct_->TableName);
-    for (const std::string& f : GetFieldNames()) {
-      for (const std::string& c : info->Columns)
-        if (SameText(c, f) && info->IsIdentity(c)) IdentityColumns_.push_back(c);
-    }
+    IdentityColumns_ =
+        WrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
   } catch (const std::exception& e) {
     TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
   }

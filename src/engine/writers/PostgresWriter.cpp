@@ -1,8 +1,11 @@
 #include "engine/writers/PostgresWriter.h"
 
+#include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "engine/writers/IdentityColumns.h"
 #include "engine/writers/PgCopyChannel.h"
+#include "schema/PostgresTableCreator.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
@@ -32,6 +35,31 @@ std::unique_ptr<TWriteChannel> TPostgresWriter::MakeChannel(const std::string& m
 void TPostgresWriter::AfterWork() {
   TUniDBWriter::AfterWork();
   Copy_.reset();
+}
+
+void TPostgresWriter::BeforeLoad() {
+  IdentityColumns_.clear();
+  try {
+    IdentityColumns_ =
+        WrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
+  }
+}
+
+void TPostgresWriter::AfterLoad() {
+  TDBHelper& helper = Connection_->Helper();
+  for (const std::string& column : IdentityColumns_) {
+    std::string sql = PostgresIdentityResetSQL(helper, TableStruct_->Schema, TableStruct_->TableName, column);
+    try {
+      Connection_->ExecSQL(sql);
+    } catch (const std::exception& e) {
+      TLog::Logger().Warn("The identity column " + column + " of " +
+                          helper.QualifyName(TableStruct_->Schema, TableStruct_->TableName) +
+                          " could not be moved past the loaded keys; rows inserted without a key may collide.\r\n" +
+                          sql + "\r\n" + e.what());
+    }
+  }
 }
 
 }  // namespace velmora
