@@ -119,6 +119,28 @@ TEST_P(LoadTypeRun, WriteByKeyWithoutUsableKeyFailsTheItemAndKeepsTheTarget) {
   }
 }
 
+// A row the target refuses, in the middle of a window of keyed writes: only
+// that row fails (counted, in the bad-record file), the rows before and after
+// it are applied.
+TEST_P(LoadTypeRun, KeyedWritesRejectOnlyTheFailingRow) {
+  VELMORA_START_RUN(GetParam(), GetParam());
+  Src().ExecSQL("create table " + SrcTable("lt") + " (a integer, b varchar(5), v varchar(20))");
+  Src().ExecSQL("insert into " + SrcTable("lt") + " values (1, 'x', 's1'), (2, 'x', 'bad'), (3, 'x', 's3')");
+  for (const char* loadType : {"Update", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    Dst().ExecSQL("drop table if exists " + DstTable("lt"));
+    Dst().ExecSQL("create table " + DstTable("lt") +
+                  " (a integer not null, b varchar(5) not null, v varchar(20) check (v <> 'bad'), primary key (a, b))");
+    Dst().ExecSQL("insert into " + DstTable("lt") + " values (1, 'x', 't1'), (2, 'x', 't2'), (3, 'x', 't3')");
+    Outcome r = Run(TableToTable("lt", std::string("LoadType=") + loadType + "\nUpdateKey=a,b\n"));
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_EQ(r.status().ErrorCount, 1) << r.log;
+    EXPECT_EQ(r.status().SucceededRows, 2);
+    EXPECT_EQ(Target(), (std::vector<TRow>{R({"1", "x", "s1"}), R({"2", "x", "t2"}), R({"3", "x", "s3"})}));
+    EXPECT_EQ(BadLines("lt"), (std::vector<std::string>{"\"2\",\"x\",\"bad\""}));
+  }
+}
+
 // A set of tables with "Struct Only": the missing table is created with its
 // columns and index and stays empty; the existing one keeps its rows.
 TEST_P(LoadTypeRun, StructOnlyCreatesTablesAndMovesNoRow) {
