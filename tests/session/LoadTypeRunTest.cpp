@@ -119,6 +119,48 @@ TEST_P(LoadTypeRun, WriteByKeyWithoutUsableKeyFailsTheItemAndKeepsTheTarget) {
   }
 }
 
+// An upsert needs a primary key or unique index on exactly its keys (in any
+// order): without one the item fails before its first row and says why.
+TEST_P(LoadTypeRun, UpsertNeedsAUniqueIndexOnItsKeys) {
+  VELMORA_START_RUN(GetParam(), GetParam());
+  MakeSource();
+  struct Case {
+    const char* name;
+    const char* table;  // column definitions after "a integer not null, b varchar(5) not null, v varchar(20)"
+    const char* index;  // run after the table is made; empty: none
+    bool refused;
+  } cases[] = {
+      {"key_of_one_column", ", primary key (a)", "", true},
+      {"plain_index", "", "create index lt_ab on %s (a, b)", true},
+      {"unique_index_other_order", "", "create unique index lt_ba on %s (b, a)", false},
+      {"unique_constraint", ", unique (a, b)", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dst().ExecSQL("drop table if exists " + DstTable("lt"));
+    Dst().ExecSQL("create table " + DstTable("lt") + " (a integer not null, b varchar(5) not null, v varchar(20)" +
+                  c.table + ")");
+    if (*c.index) {
+      // SQLite names the schema at the index, PostgreSQL at the table.
+      std::string sql = c.index;
+      sql.replace(sql.find("%s"), 2, GetParam() == "Sqlite" ? std::string("lt") : DstTable("lt"));
+      Dst().ExecSQL(sql);
+    }
+    Dst().ExecSQL("insert into " + DstTable("lt") + " values (1, 'x', 't1')");
+    Outcome r = Run(TableToTable("lt", "LoadType=Upsert\nUpdateKey=a,b\n"));
+    ASSERT_NE(r.exec, nullptr) << r.log;
+    if (c.refused) {
+      EXPECT_EQ(r.exec->ItemsFailedOutright, 1) << r.log;
+      EXPECT_NE(r.log.find("needs a primary key or a unique index on exactly its key columns (a,b)"), std::string::npos)
+          << r.log;
+      EXPECT_EQ(Target(), (std::vector<TRow>{R({"1", "x", "t1"})}));
+    } else {
+      EXPECT_EQ(r.exec->ItemsFailedOutright, 0) << r.log;
+      EXPECT_EQ(Target(), (std::vector<TRow>{R({"1", "x", "s1"}), R({"2", "y", "s2"}), R({"4", "x", "s4"})}));
+    }
+  }
+}
+
 // A row the target refuses, in the middle of a window of keyed writes: only
 // that row fails (counted, in the bad-record file), the rows before and after
 // it are applied.

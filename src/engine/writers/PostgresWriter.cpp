@@ -5,6 +5,7 @@
 #include "dbaccess/DBConnection.h"
 #include "engine/writers/IdentityColumns.h"
 #include "engine/writers/PgCopyChannel.h"
+#include "engine/writers/UpsertKeyCheck.h"
 #include "schema/PostgresTableCreator.h"
 #include "schema/TableStruct.h"
 
@@ -36,6 +37,8 @@ void TPostgresWriter::AfterWork() {
   TUniDBWriter::AfterWork();
   Copy_.reset();
 }
+
+void TPostgresWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *TableStruct_); }
 
 void TPostgresWriter::BeforeLoad() {
   IdentityColumns_.clear();

@@ -27,6 +27,9 @@ class TPostgresWriter : public TUniDBWriter {
  protected:
   std::string ChooseWriteMode() override;
   std::unique_ptr<TWriteChannel> MakeChannel(const std::string& mode, const std::vector<TColumnBinding>& cols) override;
+  //! An upsert (INSERT ... ON CONFLICT) needs a primary key or unique index
+  //! on its key columns: throws Exception before the first row without one.
+  void CheckBeforeLoad() override;
   //! Finds the written identity columns; a catalog error is logged (debug).
   void BeforeLoad() override;
   //! Moves their sequences; a failure is logged as a warning (the rows are

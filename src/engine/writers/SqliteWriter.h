@@ -7,6 +7,11 @@
 
 namespace velmora {
 
-class TSqliteWriter : public TUniDBWriter {};
+class TSqliteWriter : public TUniDBWriter {
+ protected:
+  //! An upsert (INSERT ... ON CONFLICT) needs a primary key or unique index
+  //! on its key columns: throws Exception before the first row without one.
+  void CheckBeforeLoad() override;
+};
 
 }  // namespace velmora
