@@ -20,7 +20,8 @@ void RefuseBraceClose(std::string_view value, const std::string& what, const std
 std::string FreeTdsValue(std::string_view value, const std::string& what, const std::string& kind);
 
 //! " name=\"value\"" with \ " $ ` escaped by "\" inside the quotes, so that
-//! a POSIX shell passes the value on unchanged.
+//! a POSIX shell passes the value on unchanged. Every kind's GetCmdParams
+//! writes its pairs with it.
 std::string CmdPair(const std::string& name, const std::string& value);
 
 }  // namespace velmora

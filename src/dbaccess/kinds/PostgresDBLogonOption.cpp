@@ -9,6 +9,7 @@
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBUtils.h"
 #include "dbaccess/LogonStore.h"
+#include "dbaccess/kinds/DB2MsSqlLogonCommon.h"
 
 namespace velmora {
 
@@ -71,8 +72,10 @@ void TPostgresDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
 }
 
 std::string TPostgresDBLogonOption::GetCmdParams() const {
-  return " pg_server=\"" + Server + "\" pg_port=\"" + Port + "\" pg_database=\"" + Database + "\" pg_username=\"" +
-         Username + "\" pg_password=\"" + Password + "\"";
+  // Escaped as the other kinds do: a quote or "$" in a password must neither
+  // end the value early nor be expanded by the shell that runs the line.
+  return CmdPair("pg_server", Server) + CmdPair("pg_port", Port) + CmdPair("pg_database", Database) +
+         CmdPair("pg_username", Username) + CmdPair("pg_password", Password);
 }
 
 void TPostgresDBLogonOption::ReadFromConnection(const TDBConnection& connection) {

@@ -8,6 +8,7 @@
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBUtils.h"
 #include "dbaccess/LogonStore.h"
+#include "dbaccess/kinds/DB2MsSqlLogonCommon.h"
 #include "dbaccess/odbc/Environment.h"
 
 namespace velmora {
@@ -47,7 +48,9 @@ void TSqliteDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
   Database = CmdParamValue(pairs, CmdNames("sqlite_", "database"));
 }
 
-std::string TSqliteDBLogonOption::GetCmdParams() const { return " sqlite_database=\"" + Database + "\""; }
+// Escaped like every kind's pairs, so that a file name with a quote or "$"
+// reaches the program as it is.
+std::string TSqliteDBLogonOption::GetCmdParams() const { return CmdPair("sqlite_database", Database); }
 
 void TSqliteDBLogonOption::ReadFromConnection(const TDBConnection& connection) { Database = connection.Database; }
 
