@@ -34,13 +34,17 @@ std::string FirstChars(const std::string& s, std::size_t count) {
 }  // namespace
 
 std::string MakeParamName(const std::string& columnName) {
-  static const std::string kToUnderscore = " .-:\"\\?|`~!@#$%^&*()[]<>'";
   std::string s;
   for (char c : columnName) {
     if (c == '\r' || c == '\n') continue;
-    s += kToUnderscore.find(c) != std::string::npos ? '_' : c;
+    s += c;
   }
   if (auto slash = s.find('/'); slash != std::string::npos) s = s.substr(0, slash);
+  // A marker is ":" + ASCII letters, digits and "_" (TranslateNamedParams):
+  // any other character, a ";" or an "ï" as much as a blank, becomes "_",
+  // or it would end the marker early and stay behind in the statement.
+  for (char& c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) c = '_';
   s = "p_" + s;
   if (CharCount(s) > 28) s = FirstChars(s, 28);
   return s + "_0";

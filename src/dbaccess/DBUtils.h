@@ -12,9 +12,9 @@ namespace velmora {
 
 class TDBConnection;
 
-//! The parameter name of a column: "Order Date" -> "p_Order_Date_0" (blanks and
-//! punctuation to "_", CR/LF removed, cut before "/", "p_" prefix, at most 28
-//! characters, then "_0").
+//! The parameter name of a column: "Order Date" -> "p_Order_Date_0" (CR/LF
+//! removed, cut before "/", then every byte that is not an ASCII letter, digit
+//! or "_" to "_", "p_" prefix, at most 28 characters, then "_0").
 std::string MakeParamName(const std::string& columnName);
 //! The next candidate of a taken name: "p_Order_Date_0" (30, 4) -> "p_Order_Date_0_001".
 std::string MakeUniqueName(const std::string& name, int maxLength, int digits);

@@ -1,5 +1,6 @@
 #include "dbaccess/NameValueList.h"
 
+#include "base/TextUtils.h"
 #include "dbaccess/TableInfo.h"
 
 namespace velmora {
@@ -48,6 +49,31 @@ std::vector<std::string> TTableInfo::PrimaryKeyColumns() const {
   for (const auto& [name, flag] : PrimaryKeyFlags.Items())
     if (flag == "-1") keys.push_back(name);
   return keys;
+}
+
+std::vector<std::string> TTableInfo::IndexColumnList(const std::string& index) const {
+  const std::string list = IndexColumns.Value(index);
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < list.size()) {
+    const std::string* match = nullptr;
+    for (const auto& k : Columns) {
+      if (k.empty() || list.compare(pos, k.size(), k) != 0) continue;
+      if (pos + k.size() != list.size() && list[pos + k.size()] != ',') continue;
+      if (!match || k.size() > match->size()) match = &k;
+    }
+    if (match) {
+      out.push_back(*match);
+      pos += match->size() + 1;
+      continue;
+    }
+    std::size_t comma = list.find(',', pos);
+    std::string part = Trim(list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+    if (!part.empty()) out.push_back(part);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return out;
 }
 
 }  // namespace velmora

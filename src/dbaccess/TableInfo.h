@@ -25,6 +25,11 @@ class TTableInfo {
   //! The key columns in the order PrimaryKeyFlags lists them (key order for
   //! the dictionaries of this layer).
   std::vector<std::string> PrimaryKeyColumns() const;
+  //! The columns of an index's list in IndexColumns. A column name may itself
+  //! hold a comma or blanks at its ends: names of Columns are matched first
+  //! (the longest that ends at a comma or at the end of the list); any other
+  //! part is split at commas and trimmed. Empty for an absent index.
+  std::vector<std::string> IndexColumnList(const std::string& index) const;
   bool IsNotNull(const std::string& column) const { return NotNullFlags.Value(column) == "-1"; }
   bool IsPrimaryKey(const std::string& column) const { return PrimaryKeyFlags.Value(column) == "-1"; }
   bool IsIdentity(const std::string& column) const { return IdentityFlags.Value(column) == "-1"; }

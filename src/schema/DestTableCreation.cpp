@@ -112,10 +112,9 @@ void TTableInfoMapper::MapInfo(TTableInfo& info, const std::string& sourceKind, 
   // Indexes and keys on columns the target cannot index.
   for (std::size_t i = info.IndexColumns.Count(); i-- > 0;) {
     const std::string index = info.IndexColumns.Name(i);
-    std::vector<std::string> columns = SplitAt(info.IndexColumns.ValueAt(i), ',');
-    bool bad = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) {
-      return IsNonIndexableType(to, info.ColumnTypes.Value(Trim(c)));
-    });
+    std::vector<std::string> columns = info.IndexColumnList(index);
+    bool bad = std::any_of(columns.begin(), columns.end(),
+                           [&](const std::string& c) { return IsNonIndexableType(to, info.ColumnTypes.Value(c)); });
     if (!bad) continue;
     TLog::Logger().Info("TTableInfoMapper: index " + index + " on " + info.IndexColumns.ValueAt(i) +
                         " is not created: " + to + " cannot index its column type");

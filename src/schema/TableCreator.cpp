@@ -111,9 +111,9 @@ void TTableCreator::PrepareKeyFlags() {
     if (info.IsPrimaryKey(column)) info.NotNullFlags.SetValue(column, "-1");
   for (std::size_t i = 0; i < info.IndexColumns.Count(); ++i) {
     const std::string& index = info.IndexColumns.Name(i);
-    const std::string& columns = info.IndexColumns.ValueAt(i);
-    if (UpperCase(info.IndexKinds.Value(index)) == "UNIQUE" && !Trim(columns).empty() && !Contains(columns, ","))
-      info.NotNullFlags.SetValue(Trim(columns), "-1");
+    std::vector<std::string> columns = info.IndexColumnList(index);
+    if (UpperCase(info.IndexKinds.Value(index)) == "UNIQUE" && columns.size() == 1)
+      info.NotNullFlags.SetValue(columns.front(), "-1");
   }
 }
 
@@ -196,11 +196,7 @@ void TTableCreator::BuildIndexSQLs() {
   std::vector<std::string> used;
   for (std::size_t i = 0; i < info.IndexColumns.Count(); ++i) {
     const std::string& index = info.IndexColumns.Name(i);
-    std::vector<std::string> columns;
-    for (const auto& c : SplitAt(info.IndexColumns.ValueAt(i), ',')) {
-      std::string column = Trim(c);
-      if (!column.empty()) columns.push_back(column);
-    }
+    std::vector<std::string> columns = info.IndexColumnList(index);
     if (columns.empty()) continue;  // an index the mapping removed
     bool hasKey =
         std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return info.IsPrimaryKey(c); });

@@ -140,11 +140,27 @@ void Statement::SetNull(std::size_t row, std::size_t param) {
 void Statement::SetText(std::size_t row, std::size_t param, std::string_view utf8) {
   ParamSlot& p = Slot(param);
   if (row >= ParamRows_) throw OdbcError("Parameter row " + std::to_string(row) + " is out of range", {});
-  WString w = ToWide(utf8);
   auto& v = p.Rows[row];
+  if (Narrow()) {
+    // The driver takes UTF-8 natively: the bytes go as they are, so that a
+    // text is stored exactly as it was read, valid UTF-8 or not.
+    v.Data.assign(utf8.data(), utf8.size());
+  } else {
+    // Converting would put U+FFFD where the bytes were: a changed value that
+    // nobody sees. The value is refused instead, and its row fails.
+    std::size_t bad = FindInvalidUtf8(utf8);
+    if (bad != std::string_view::npos) {
+      static const char kHex[] = "0123456789ABCDEF";
+      auto b = static_cast<unsigned char>(utf8[bad]);
+      throw OdbcError("The text is not valid UTF-8: byte 0x" + std::string{kHex[b >> 4], kHex[b & 15]} + " at offset " +
+                          std::to_string(bad),
+                      {});
+    }
+    WString w = ToWide(utf8);
+    v.Data.assign(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(SQLWCHAR));
+  }
   v.Null = false;
   v.Binary = false;
-  v.Data.assign(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(SQLWCHAR));
 }
 
 void Statement::SetBytes(std::size_t row, std::size_t param, std::string_view bytes) {
@@ -212,11 +228,14 @@ void Statement::ExecuteOnce(const std::string* directSql, std::size_t firstRow, 
     }
     if (p.SqlType != 0 && IsBinarySqlType(p.SqlType)) binary = true;
     bool isLong = maxLen > kLongParamBytes;
-    SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_WCHAR;
+    const bool narrowText = !binary && Narrow();
+    SQLSMALLINT cType = binary ? SQL_C_BINARY : narrowText ? SQL_C_CHAR : SQL_C_WCHAR;
     SQLSMALLINT sqlType = p.SqlType;
     if (sqlType == 0)
-      sqlType = binary ? (isLong ? SQL_LONGVARBINARY : SQL_VARBINARY) : (isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR);
-    std::size_t unit = binary ? 1 : sizeof(SQLWCHAR);
+      sqlType = binary       ? (isLong ? SQL_LONGVARBINARY : SQL_VARBINARY)
+                : narrowText ? (isLong ? SQL_LONGVARCHAR : SQL_VARCHAR)
+                             : (isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR);
+    std::size_t unit = binary || narrowText ? 1 : sizeof(SQLWCHAR);
     SQLULEN columnSize = p.ColumnSize ? p.ColumnSize : std::max<SQLULEN>(maxLen / unit, 1);
     p.Ind.assign(rows, SQL_NULL_DATA);
     SQLRETURN rc;
@@ -262,7 +281,7 @@ void Statement::ExecuteOnce(const std::string* directSql, std::size_t firstRow, 
     std::size_t index = reinterpret_cast<std::size_t>(token) - 1;
     if (index >= Params_.size()) throw OdbcError("The driver asked for an unknown parameter", {});
     const auto& v = Params_[index].Rows[firstRow];
-    std::size_t unit = v.Binary ? 1 : sizeof(SQLWCHAR);
+    std::size_t unit = v.Binary || Narrow() ? 1 : sizeof(SQLWCHAR);
     std::size_t chunk = kChunkBytes - kChunkBytes % unit;
     for (std::size_t off = 0; off < v.Data.size(); off += chunk) {
       std::size_t n = std::min(chunk, v.Data.size() - off);
@@ -366,6 +385,10 @@ void Statement::BindResult() {
     if (LongMode_) continue;
     if (b.Binary) {
       b.Width = std::max<std::size_t>(c.Size, 1);
+    } else if (Narrow()) {
+      // UTF-8 bytes: up to four per character.
+      std::size_t bytes = IsCharSqlType(c.SqlType) ? c.Size * 4 : std::max<std::size_t>(c.Size + 8, 64);
+      b.Width = bytes + 1;
     } else {
       // Characters may need two UTF-16 units (outside the BMP); numbers,
       // dates and GUIDs need room for signs, separators and exponents.
@@ -374,12 +397,20 @@ void Statement::BindResult() {
     }
     b.Data.assign(b.Width * rows, 0);
     b.Ind.assign(rows, SQL_NULL_DATA);
-    CheckOdbc(SQLBindCol(Handle_, static_cast<SQLUSMALLINT>(i + 1), b.Binary ? SQL_C_BINARY : SQL_C_WCHAR,
-                         b.Data.data(), static_cast<SQLLEN>(b.Width), b.Ind.data()),
+    CheckOdbc(SQLBindCol(Handle_, static_cast<SQLUSMALLINT>(i + 1), TextCType(b.Binary), b.Data.data(),
+                         static_cast<SQLLEN>(b.Width), b.Ind.data()),
               SQL_HANDLE_STMT, Handle_, Narrow(), "SQLBindCol");
   }
   ResultBound_ = true;
 }
+
+SQLSMALLINT Statement::TextCType(bool binary) const {
+  // A narrow-mode driver hands over its own UTF-8 bytes unchanged; its wide
+  // conversion drops or reinterprets bytes that are not UTF-8.
+  return binary ? SQL_C_BINARY : Narrow() ? SQL_C_CHAR : SQL_C_WCHAR;
+}
+
+std::size_t Statement::TerminatorBytes(bool binary) const { return binary ? 0 : Narrow() ? 1 : sizeof(SQLWCHAR); }
 
 void Statement::ReadLongRow() {
   std::vector<char> chunk(kChunkBytes);
@@ -387,8 +418,8 @@ void Statement::ReadLongRow() {
     ColumnBuffer& b = Buffers_[i];
     b.Long.clear();
     b.LongNull = false;
-    SQLSMALLINT cType = b.Binary ? SQL_C_BINARY : SQL_C_WCHAR;
-    std::size_t room = b.Binary ? chunk.size() : chunk.size() - sizeof(SQLWCHAR);  // the terminator
+    SQLSMALLINT cType = TextCType(b.Binary);
+    std::size_t room = chunk.size() - TerminatorBytes(b.Binary);
     for (;;) {
       SQLLEN ind = 0;
       SQLRETURN rc = SQLGetData(Handle_, static_cast<SQLUSMALLINT>(i + 1), cType, chunk.data(),
@@ -430,7 +461,7 @@ bool Statement::Fetch() {
         const ColumnBuffer& b = Buffers_[i];
         SQLLEN ind = b.Ind[r];
         if (ind == SQL_NULL_DATA) continue;
-        std::size_t room = b.Binary ? b.Width : b.Width - sizeof(SQLWCHAR);
+        std::size_t room = b.Width - TerminatorBytes(b.Binary);
         if (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room)
           throw OdbcError("The value of column \"" + Columns_[i].Name + "\" in row " +
                               std::to_string(FetchedTotal_ + r + 1) + " is longer than the size the driver reported (" +
@@ -468,7 +499,7 @@ bool Statement::AppendText(std::size_t row, std::size_t col, std::string& out) c
   if (IsNull(row, col)) return false;
   const void* data = Data(row, col);
   std::size_t len = Length(row, col);
-  if (IsBinaryColumn(col)) {
+  if (IsBinaryColumn(col) || Narrow()) {
     out.append(static_cast<const char*>(data), len);
   } else {
     AppendFromWide(out, static_cast<const SQLWCHAR*>(data), len / sizeof(SQLWCHAR));

@@ -106,6 +106,9 @@ class Statement {
   //! Values, by 0-based row of the parameter array and 0-based parameter.
   //! Throws OdbcError "Parameter <n> is out of range" for a bad index.
   void SetNull(std::size_t row, std::size_t param);
+  //! SetText throws OdbcError "The text is not valid UTF-8: byte 0x<hh> at
+  //! offset <n>" for such a value on a wide connection (a narrow-mode one
+  //! passes the bytes on unchanged).
   void SetText(std::size_t row, std::size_t param, std::string_view utf8);
   void SetBytes(std::size_t row, std::size_t param, std::string_view bytes);
   //! Per-row status of the last Execute (SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, ...).
@@ -133,9 +136,10 @@ class Statement {
   //! Cell access, by 0-based row of the block and 0-based column; valid
   //! until the next Fetch.
   bool IsNull(std::size_t row, std::size_t col) const;
-  //! True when the column holds bytes (else UTF-16 text).
+  //! True when the column holds bytes (else text).
   bool IsBinaryColumn(std::size_t col) const;
-  //! The value as fetched: UTF-16 code units for text, bytes for binary.
+  //! The value as fetched: bytes for binary; for text UTF-16 code units, or
+  //! the driver's UTF-8 bytes on a narrow-mode connection.
   const void* Data(std::size_t row, std::size_t col) const;
   //! Length of Data in bytes (0 for NULL).
   std::size_t Length(std::size_t row, std::size_t col) const;
@@ -163,7 +167,7 @@ class Statement {
   struct ParamValue {
     bool Null = true;
     bool Binary = false;
-    std::string Data;  // UTF-16 code units (as bytes) for text, raw bytes for binary
+    std::string Data;  // text: UTF-16 code units (as bytes), UTF-8 in narrow mode; binary: raw bytes
   };
   struct ParamSlot {
     SQLSMALLINT SqlType = 0;  // 0: chosen from the values
@@ -205,6 +209,8 @@ class Statement {
   void BindResult();
   void ResetResult() noexcept;
   void ReadLongRow();
+  SQLSMALLINT TextCType(bool binary) const;
+  std::size_t TerminatorBytes(bool binary) const;
   std::string EscapePattern(const std::string& name) const;
   bool Narrow() const { return Connection_->NarrowApi(); }
 };

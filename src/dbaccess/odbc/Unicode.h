@@ -18,7 +18,10 @@
 //!
 //! Invalid UTF-8 input is converted byte by byte as U+FFFD (never dropped
 //! silently into a shorter text); unpaired surrogates from a driver become
-//! U+FFFD too. Pure functions; any thread.
+//! U+FFFD too. Data values are not converted that way: a parameter value that
+//! is not UTF-8 is refused (Statement::SetText), and a narrow-mode connection
+//! moves data as the driver's own UTF-8 bytes, so that text a source holds
+//! is neither repaired nor mangled on its way. Pure functions; any thread.
 
 #include <sqltypes.h>
 
@@ -33,6 +36,10 @@ using WString = std::basic_string<SQLWCHAR>;
 
 //! UTF-8 to UTF-16.
 WString ToWide(std::string_view utf8);
+//! The offset of the first byte that does not begin a valid UTF-8 sequence
+//! (overlong forms, surrogates and values beyond U+10FFFF are invalid);
+//! std::string_view::npos when the whole text is valid.
+std::size_t FindInvalidUtf8(std::string_view text);
 //! UTF-16 (count code units) to UTF-8.
 std::string FromWide(const SQLWCHAR* text, std::size_t count);
 inline std::string FromWide(const WString& text) { return FromWide(text.data(), text.size()); }

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
+#include "dbaccess/odbc/Unicode.h"
 
 namespace velmora {
 
@@ -203,6 +204,13 @@ void TPgCopyChannel::WriteOne(const TRowBlock& rows, int row) {
     }
     if (v.Data().find('\0') != std::string_view::npos)
       throw Exception("Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored");
+    // The server would refuse it too, naming only the parameter's number.
+    if (std::size_t bad = odbc::FindInvalidUtf8(v.Data()); !v.IsBytes() && bad != std::string_view::npos) {
+      static const char kHex[] = "0123456789ABCDEF";
+      auto b = static_cast<unsigned char>(v.Data()[bad]);
+      throw Exception("Column " + Columns_[c].Name + ": the text is not valid UTF-8: byte 0x" +
+                      std::string{kHex[b >> 4], kHex[b & 15]} + " at offset " + std::to_string(bad));
+    }
     if (v.IsBytes()) {
       Scratch_[c] = "\\x" + LowerCase(v.DisplayText());
     } else {
