@@ -71,6 +71,12 @@ class TDBHelper : public TObject {
   //! takes UTF-8 text through the narrow ones (the SQLite3 driver): the
   //! connection then runs in narrow mode (odbc::Connection::SetNarrowApi).
   virtual bool DriverHasWideApi() const { return true; }
+  //! The statement a reader runs to read the rows of sql as text. Base: sql
+  //! itself. A kind whose driver rewrites values on their way to text
+  //! overrides it (PostgreSQL: dates and timestamps come as the server's own
+  //! text). May run statements on the connection; never throws (on any
+  //! failure it answers sql, whose own run then reports the problem).
+  virtual std::string GetReadSQL(TDBConnection& connection, const std::string& sql) const { return sql; }
 
   // Non-virtual (final).
   //! QuoteName(Trim(name)), preceded by QuoteName(Trim(schema)) + "." when

@@ -1,6 +1,16 @@
 #include "dbaccess/kinds/PostgresDBHelper.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include <set>
+
+#include "base/Log.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
 #include "dbaccess/kinds/SqlHelperCommon.h"
+#include "dbaccess/odbc/Statement.h"
+#include "dbaccess/odbc/Unicode.h"
 
 namespace velmora {
 
@@ -20,6 +30,55 @@ TSqlDialect TPostgresDBHelper::GetSqlDialect() const {
   d.DollarQuotes = true;
   d.NestedComments = true;
   return d;
+}
+
+namespace {
+// The server's type name of a result column ("date", "timestamptz", ...).
+std::string TypeNameOf(SQLHSTMT statement, SQLUSMALLINT column) {
+  SQLWCHAR name[128] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLColAttributeW(statement, column, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr)))
+    return {};
+  return LowerCase(odbc::FromWide(name, static_cast<std::size_t>(length) / sizeof(SQLWCHAR)));
+}
+}  // namespace
+
+std::string TPostgresDBHelper::GetReadSQL(TDBConnection& connection, const std::string& sql) const {
+  // The driver writes date and timestamp values as text itself: it drops
+  // "BC", turns 'infinity' into 9999-12-31 23:59:59 and a date's infinity or
+  // a year past 9999 into 0000-00-00. The server's own text keeps them, and
+  // a value the target cannot take then fails its row instead of arriving
+  // changed.
+  std::string inner = Trim(sql);
+  while (!inner.empty() && (inner.back() == ';' || IsBlankOrControl(inner.back()))) inner.pop_back();
+  std::vector<std::string> columns;
+  bool any = false;
+  try {
+    odbc::Statement probe(connection.Handle());
+    if (!probe.ExecDirect("select * from (\n" + inner + "\n) date_probe limit 0")) return sql;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < probe.Columns().size(); ++i) {
+      const std::string& name = probe.Columns()[i].Name;
+      if (!seen.insert(name).second) return sql;  // a name used twice cannot be selected by name
+      // Always quoted here: a name that looks quoted is still a name.
+      std::string q = "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+      std::string type = TypeNameOf(probe.Handle(), static_cast<SQLUSMALLINT>(i + 1));
+      if (type == "date" || type == "timestamp" || type == "timestamp without time zone") {
+        columns.push_back(q + "::text as " + q);
+        any = true;
+      } else if (type == "timestamptz" || type == "timestamp with time zone") {
+        columns.push_back("(" + q + " at time zone current_setting('TimeZone'))::text as " + q);
+        any = true;
+      } else {
+        columns.push_back(q);
+      }
+    }
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("TPostgresDBHelper.GetReadSQL: ") + e.what());
+    return sql;
+  }
+  if (!any) return sql;
+  return "select " + Join(columns, ", ") + " from (\n" + inner + "\n) text_read";
 }
 
 }  // namespace velmora

@@ -21,6 +21,11 @@ class TPostgresDBHelper : public TDBHelper {
   std::string GetBlobTypeNames() const override { return "BYTEA"; }
   std::string GetClobTypeNames() const override { return "TEXT"; }
   TSqlDialect GetSqlDialect() const override;
+  //! sql with its date, timestamp and timestamptz columns read as the
+  //! server's text (timestamptz in the session's time zone, without offset,
+  //! as the driver writes it); sql itself when it has none, when two of its
+  //! columns share a name, or when its columns cannot be described.
+  std::string GetReadSQL(TDBConnection& connection, const std::string& sql) const override;
 };
 
 }  // namespace velmora

@@ -20,7 +20,11 @@ void TUniDBReader::Open() {
   TLog::Logger().Debug(SQL);
   Cursor_.Close();
   try {
-    Cursor_.Open(Connection_->Handle(), SQL, static_cast<std::size_t>(FetchRows_));
+    // The kind may read some columns through another statement (PostgreSQL:
+    // dates as the server's text, which its driver would change).
+    std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
+    if (read != SQL) TLog::Logger().Debug(read);
+    Cursor_.Open(Connection_->Handle(), read, static_cast<std::size_t>(FetchRows_));
   } catch (const std::exception& e) {
     TLog::Logger().Debug("Script Error: " + SQL + "\r\n" + e.what());
     TLog::GetLogger("cmdline").Error("Run sql error: " + SQL + "\r\n" + e.what());
@@ -43,7 +47,8 @@ void TUniDBReader::OpenFirst(int n) {
   TLog::Logger().Debug(sql);
   Cursor_.Close();
   try {
-    Cursor_.Open(Connection_->Handle(), sql, static_cast<std::size_t>(n < 1 ? 1 : n));
+    Cursor_.Open(Connection_->Handle(), Connection_->Helper().GetReadSQL(*Connection_, sql),
+                 static_cast<std::size_t>(n < 1 ? 1 : n));
   } catch (const std::exception& e) {
     TLog::Logger().Debug("TUniDBReader.OpenFirst error: " + std::string(e.what()));
     return;
