@@ -1,5 +1,7 @@
 #include "session/DictionaryDatabaseSide.h"
 
+#include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
 #include "dbaccess/DBQuery.h"
 #include "schema/TableStruct.h"
@@ -65,5 +67,10 @@ TRowSample TDictionaryDatabaseSide::ReadSample(const std::string& sql, int maxRo
   query.Close();
   return sample;
 }
+
+// PostgreSQL keeps the case of quoted names: "Order" and "order" are two
+// tables. SQLite and SQL Server match names without regard to case, and DB2
+// sessions name tables in either case as users typed them.
+bool TDictionaryDatabaseSide::NamesIgnoreCase() const { return !SameText(Connection_.Kind(), "Postgres"); }
 
 }  // namespace velmora

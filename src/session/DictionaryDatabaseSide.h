@@ -30,6 +30,8 @@ class TDictionaryDatabaseSide : public TDatabaseSide {
   std::vector<TColumnInfo> QueryColumns(const std::string& sql) override;
   std::string QuoteName(const std::string& name) const override;
   TRowSample ReadSample(const std::string& sql, int maxRows) override;
+  //! False on PostgreSQL, true on the other kinds.
+  bool NamesIgnoreCase() const override;
 
  private:
   TDBConnection& Connection_;

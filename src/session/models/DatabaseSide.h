@@ -48,6 +48,10 @@ class TDatabaseSide {
   virtual std::string QuoteName(const std::string& name) const = 0;
   //! Runs the statement and returns its column names and up to maxRows rows.
   virtual TRowSample ReadSample(const std::string& sql, int maxRows) = 0;
+  //! False when two names that differ only in letter case name two tables
+  //! (PostgreSQL's quoted names); true where the database matches them
+  //! without regard to case.
+  virtual bool NamesIgnoreCase() const { return true; }
 };
 
 //! Puts a side in place of the global store's (null: the global store's

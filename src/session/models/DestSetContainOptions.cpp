@@ -41,6 +41,12 @@ void TSchemaContainOptions::Refresh() {
 
 bool TSchemaContainOptions::IsNewItem(const std::string& name) const {
   for (const std::string& table : TableNames) {
+    if (table == name) return false;
+  }
+  // Where case tells tables apart, "order" existing does not make "Order" exist.
+  TDatabaseSide* side = TargetSide();
+  if (side && !side->NamesIgnoreCase()) return true;
+  for (const std::string& table : TableNames) {
     if (SameText(table, name)) return false;
   }
   return true;

@@ -9,6 +9,12 @@ namespace velmora {
 std::string TableMapsToText(const std::vector<TItemMapItem>& items) {
   std::vector<std::string> entries;
   for (const TItemMapItem& item : items) {
+    // The entry form has no quoting: such a name would read back as other
+    // tables than the ones chosen.
+    for (const std::string* name : {&item.SourceName, &item.DestName})
+      if (name->find_first_of(";|") != std::string::npos)
+        throw EInputError("The table name \"" + *name +
+                          "\" cannot be kept in the key \"TableMaps\": it holds \";\" or \"|\"");
     entries.push_back(ini::FlagText(item.Selected) + ";" + item.SourceName + ";" + item.DestName);
   }
   return Join(entries, "|");
@@ -21,7 +27,9 @@ std::vector<TItemMapItem> TableMapsFromText(const std::string& value, const std:
   if (text.find(';') == std::string::npos) text = ReplaceAll(text, "#", ";");
   for (const std::string& entry : Split(text, "|")) {
     std::vector<std::string> parts = Split(entry, ";");
-    if (parts.size() < 3) {
+    // More than three parts: a name holding ";" that cannot be told apart
+    // from the separators; guessing would copy other tables than those meant.
+    if (parts.size() != 3) {
       throw EInputError("Invalid entry \"" + entry + "\" of key \"TableMaps\" " + where +
                         ": expected a flag, the source table and the target table separated by \";\"");
     }
