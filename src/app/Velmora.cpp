@@ -1,5 +1,6 @@
 #include "app/Velmora.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/SystemInfo.h"
+#include "base/TextUtils.h"
 #include "base/Version.h"
 #include "dbaccess/DBClassInit.h"
 #include "engine/EngineClassInit.h"
@@ -59,10 +61,31 @@ void InitModules() {
   TDBImportSettings::SetDefaultFieldType(TAppConfig::Get().DefaultFieldType());
 }
 
+namespace {
+// Every user of the machine can read a process's arguments (ps,
+// /proc/<pid>/cmdline). Once they are copied, the value of each password
+// argument ("password=", "dest_password=", "ssh_password=", ...) is
+// overwritten in place so that the process list no longer shows it. Only
+// its length stays visible; the environment variables and session files
+// keep a password out of the list altogether.
+void HidePasswordArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    char* arg = argv[i];
+    if (!arg) continue;
+    char* eq = std::strchr(arg, '=');
+    if (!eq) continue;
+    std::string name = LowerCase(Trim(std::string(arg, eq)));
+    if (name.size() < 8 || name.compare(name.size() - 8, 8, "password") != 0) continue;
+    for (char* p = eq + 1; *p; ++p) *p = '*';
+  }
+}
+}  // namespace
+
 int RunVelmora(int argc, char** argv) {
   TCommandLine commandLine;
   commandLine.ExePath = argc > 0 && argv[0] ? argv[0] : "velmora";
   for (int i = 1; i < argc; ++i) commandLine.Args.emplace_back(argv[i] ? argv[i] : "");
+  HidePasswordArguments(argc, argv);
   const auto& args = commandLine.Args;
 
   if (args.size() == 1 && args[0] == "--help") {

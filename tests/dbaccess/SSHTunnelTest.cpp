@@ -123,6 +123,19 @@ bool CanConnect(const std::string& address, int port) {
   return ok;
 }
 
+// The same over IPv6 (the listener is IPv4 and must not answer there either).
+bool CanConnect6(const in6_addr& address, int port) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_port = htons(static_cast<uint16_t>(port));
+  a.sin6_addr = address;
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
 class AnsweringUI : public TSSHHostKeyUI {
  public:
   explicit AnsweringUI(bool answer) : Answer(answer) {}
@@ -437,7 +450,17 @@ TEST_F(SSHTunnel, ListensOnLoopbackOnlyAndWithAKeyInsteadOfAPassword) {
   EXPECT_FALSE(CanConnect("127.0.0.2", port)) << "reachable on 127.0.0.2";
   ifaddrs* list = nullptr;
   ASSERT_EQ(::getifaddrs(&list), 0);
+  EXPECT_FALSE(CanConnect6(in6addr_loopback, port)) << "reachable on ::1";
   for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET6) {
+      const in6_addr& a6 = reinterpret_cast<sockaddr_in6*>(i->ifa_addr)->sin6_addr;
+      char text[INET6_ADDRSTRLEN] = {};
+      ::inet_ntop(AF_INET6, &a6, text, sizeof text);
+      if (!IN6_IS_ADDR_LINKLOCAL(&a6)) {
+        EXPECT_FALSE(CanConnect6(a6, port)) << "reachable on " << text;
+      }
+      continue;
+    }
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
