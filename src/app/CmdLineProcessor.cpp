@@ -135,14 +135,72 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> 
                                                        TDBObjectFactory* sourceFactory, TDBObjectFactory* destFactory)
     : TCmdLineProcessor(std::move(args)), SessionFactory_(sessionFactory), Source_(sourceFactory), Dest_(destFactory) {}
 
+int TDBConvertCmdLineProcessor::SetUpRunState() {
+  const std::string value = LowerCase(Args_.Value("resume"));
+  if (value == "1" || value == "yes" || value == "true") {
+    Resume_ = true;
+  } else if (!(value.empty() || value == "0" || value == "no" || value == "false")) {
+    LogError("Invalid value \"" + Args_.Value("resume") + "\" of resume=: 1 or 0 expected.");
+    return kExitUsage;
+  }
+  if (LogFile.empty()) {
+    if (Resume_) {
+      LogError("resume=1 needs logfile=: the state of a run is kept beside its log.");
+      return kExitUsage;
+    }
+    return -1;
+  }
+  const std::string file = TRunState::FileOf(LogFile);
+  if (Resume_) {
+    try {
+      if (State_.Load(file))
+        LogInfo("Resuming the run recorded in " + file);
+      else
+        LogInfo("No run state file " + file + ": every item runs.");
+    } catch (const std::exception& e) {
+      LogError(e.what());
+      return kExitFailed;
+    }
+  } else {
+    try {
+      State_.Start(file);
+    } catch (const std::exception& e) {
+      // Without a record the run still goes on; an older record must not
+      // stay behind for a later resume to trust.
+      LogError(std::string(e.what()) + "; the run goes on but cannot be resumed.");
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+      return -1;
+    }
+  }
+  Recording_ = true;
+  return -1;
+}
+
+void TDBConvertCmdLineProcessor::FinishRunState() {
+  if (!Recording_) return;
+  if (!AnyFailed_) {
+    State_.Remove();
+    return;
+  }
+  LogInfo("The state of this run is kept in " + State_.FileName() +
+          ": run it again with resume=1 to skip what was copied completely.");
+}
+
 int TDBConvertCmdLineProcessor::Execute() {
   SessionFile = Args_.Value("session");
-  if (!Logon()) return kExitFailed;
   WorkspaceFile = Args_.Value("workspace");
+  const bool converts = !WorkspaceFile.empty() || !SessionFile.empty();
+  if (converts) {
+    if (int status = SetUpRunState(); status >= 0) return status;
+  }
+  if (!Logon()) return kExitFailed;
   if (!WorkspaceFile.empty()) {
     RunWorkspace();
+    FinishRunState();
   } else if (!SessionFile.empty()) {
     RunSession();
+    FinishRunState();
   } else if (!Args_.Value("source_sql").empty()) {
     RunSqlFile(Args_.Value("source_sql"), "source");
   } else if (!Args_.Value("dest_sql").empty()) {
@@ -184,8 +242,10 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory& factory, const std:
     return logon.LogonFromCmdParams(pairs);
   }
   std::string use;
-  if (HasSection(SessionFile, section)) use = section;
-  else if (!fallbackSection.empty() && HasSection(SessionFile, fallbackSection)) use = fallbackSection;
+  if (HasSection(SessionFile, section))
+    use = section;
+  else if (!fallbackSection.empty() && HasSection(SessionFile, fallbackSection))
+    use = fallbackSection;
   if (use.empty()) return false;
   bool result = logon.LogonFromIni(SessionFile, use);
   return result;
@@ -262,11 +322,14 @@ void TDBConvertCmdLineProcessor::RunSession() {
   TConvertSessionExecutor executor;
   executor.SetSession(session.get());
   executor.SetOutputer(&outputer);
+  if (Recording_) executor.SetRunState(&State_, Resume_, TRunState::SessionKey(SessionFile));
   bool ok = executor.Execute();
-  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || executor.WasStopped) {
+  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || executor.WasStopped ||
+      executor.BadFileFailures > 0) {
     AnyFailed_ = true;
     std::cerr << "velmora: " << SessionFile << ": the run failed";
     if (executor.ErrorLimitReached) std::cerr << " (error limit reached)";
+    if (executor.BadFileFailures > 0) std::cerr << " (rejected rows could not be kept in the bad-record file)";
     if (!executor.FailedItems.empty()) {
       std::cerr << "; failed or partly converted:";
       for (const auto& n : executor.FailedItems) std::cerr << " " << n;
@@ -285,9 +348,12 @@ void TDBConvertCmdLineProcessor::RunSession() {
 
 void TDBConvertCmdLineProcessor::RunSqlFile(const std::string& file, const std::string& target) {
   TDBObjectFactory* factory = nullptr;
-  if (target == "source") factory = Source_;
-  else if (target == "dest") factory = Dest_;
-  else factory = Source_ ? Source_ : Dest_;
+  if (target == "source")
+    factory = Source_;
+  else if (target == "dest")
+    factory = Dest_;
+  else
+    factory = Source_ ? Source_ : Dest_;
   if (!factory) {
     LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
     AnyFailed_ = true;

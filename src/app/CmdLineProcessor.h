@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "session/RunState.h"
 
 namespace velmora {
 
@@ -70,6 +71,14 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   TDBObjectFactory* Dest_;
   bool AnyFailed_ = false;
   bool AnyRejected_ = false;
+  //! The run's record beside the log (resume=1 continues a stopped run).
+  TRunState State_;
+  bool Recording_ = false;
+  bool Resume_ = false;
+  //! Reads "resume" and sets the record up; returns an exit status, or -1 to go on.
+  int SetUpRunState();
+  //! Removes the record of a run that completed; else says how to resume.
+  void FinishRunState();
   bool Logon();
   bool LogonSide(TDBObjectFactory& factory, const std::string& side, const std::string& section,
                  const std::string& fallbackSection);

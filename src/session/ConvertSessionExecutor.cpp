@@ -2,11 +2,20 @@
 
 #include <cstdio>
 
+#include "base/DBGlobalStore.h"
+#include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
+#include "dbaccess/DBHelper.h"
+#include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/DBQuery.h"
+#include "engine/writers/DataWriter.h"
 #include "session/ConvertSession.h"
+#include "session/RunState.h"
 #include "session/models/ItemMapColumnOptions.h"
 #include "session/models/ItemMapOptions.h"
+#include "session/models/TableDestOptions.h"
 
 namespace velmora {
 
@@ -32,6 +41,7 @@ bool TConvertSessionExecutor::Execute() {
   ItemsFailedOutright = 0;
   ErrorLimitReached = false;
   WasStopped = false;
+  BadFileFailures = 0;
   if (GUIMode && Session_) Session_->WriteDiagnosticCopy();
   bool result = true;
   try {
@@ -76,6 +86,105 @@ void TConvertSessionExecutor::ItemDone(const std::string& word) {
   BatchOutputer_->SetItemDest(Session_->CurrentDestItemName());
 }
 
+void TConvertSessionExecutor::SetRunState(TRunState* state, bool resume, const std::string& sessionKey) {
+  RunState_ = state;
+  Resume_ = resume && state;
+  SessionKey_ = sessionKey;
+}
+
+void TConvertSessionExecutor::Record(const std::function<void()>& write, const std::string& itemName) {
+  if (!RunState_) return;
+  try {
+    write();
+  } catch (const std::exception& e) {
+    throw Exception(WithContext("The run cannot be recorded for a later resume, so " + itemName +
+                                    " is not loaded (a resumed run could load it twice)",
+                                e));
+  }
+}
+
+void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
+  std::string where = Converter_.CurrentStep.empty() ? "before its first row"
+                                                     : "after source row " + std::to_string(Converter_.LoopCount);
+  TDataWriter* writer = Item_.DataWriter();
+  std::int64_t committed = Converter_.CurrentStep.empty() ? 0 : (writer ? writer->RowsCommitted() : -1);
+  std::string text = itemName + ": failed " + where;
+  if (committed >= 0) {
+    text += "; rows committed in " + Session_->CurrentDestItemName() + ": " + std::to_string(committed);
+    std::int64_t doubt = Converter_.CurrentStep.empty() || !writer ? 0 : writer->RowsInDoubt();
+    if (doubt > 0)
+      text += " (" + std::to_string(doubt) +
+              " more rows were being committed when the connection was lost: they may be saved too)";
+    if (FailedItemsCommitted >= 0) FailedItemsCommitted += committed;
+  } else {
+    FailedItemsCommitted = -1;
+  }
+  Output(text);
+  TLog::Logger().Error(text);
+}
+
+bool TConvertSessionExecutor::CheckBadFile(const std::string& itemName) {
+  const TBadFileCreator& bad = Item_.BadFileCreator();
+  if (bad.WriteError().empty()) return true;
+  ++BadFileFailures;
+  std::string text = itemName + ": the bad-record file " + bad.FileName() + " cannot be written (" + bad.WriteError() +
+                     "); " + std::to_string(bad.RowsNotKept()) + " rejected rows are not kept in it";
+  Output(text);
+  TLog::Logger().Error(text);
+  return false;
+}
+
+void TConvertSessionExecutor::PrepareFreshStart(int i, const std::string& unit) {
+  const TRunState::TItem* rec = RunState_->Find(SessionKey_, unit);
+  if (!rec || (!rec->Started && !rec->Created)) return;  // the stopped run never began it
+  auto* table = dynamic_cast<TTableDestOptions*>(&Session_->DestSetOptions().Dest());
+  if (!table || !DestDBObjectFactory) return;
+  if (!Trim(table->TableOptions().SaveToSqlFile).empty()) {
+    Output(unit + ": begun by the stopped run; its SQL file is written anew");
+    return;
+  }
+  TDBConnection& conn = DestDBObjectFactory->GetConnection();
+  const std::string qualified = conn.Helper().QualifyName(table->Schema(), table->Table());
+  auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions());
+  auto* created = nton ? dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns()) : nullptr;
+  if (created && created->IsNewTable) return;  // the stopped run did not get as far as creating it
+  if (rec->Created && created) {
+    // The stopped run made this table: it goes, and is made and loaded again
+    // as in a first run (with its indexes after the rows).
+    const std::string sql = "drop table " + qualified;
+    try {
+      conn.ExecSQL(sql);
+    } catch (const std::exception& e) {
+      throw Exception(WithContext("Cannot drop " + qualified + ", which the stopped run created\r\n" + sql, e));
+    }
+    Output(unit + ": dropped " + qualified +
+           ", which the stopped run created and did not finish; it is created and loaded again");
+    Session_->PrepareItem(i);
+    return;
+  }
+  const std::string& load = table->TableOptions().LoadType;
+  if (load == "Replace" || load == "Update" || load == "Upsert") {
+    Output(unit + ": begun by the stopped run; the " + load + " load runs again from the first row");
+    return;
+  }
+  // Appending again would copy the rows the stopped run committed a second time.
+  std::int64_t rows = 0;
+  const std::string sql = "select count(*) from " + qualified;
+  try {
+    TDBQuery q(conn);
+    q.SetSQL(sql);
+    q.Open();
+    rows = q.Eof() ? 0 : std::stoll(q.AsString(std::size_t{0}));
+  } catch (const std::exception& e) {
+    throw Exception(WithContext("Cannot count the rows of " + qualified + "\r\n" + sql, e));
+  }
+  if (rows > 0)
+    throw Exception(qualified + " holds " + std::to_string(rows) +
+                    " rows and the stopped run did not finish loading it; appending again would copy rows twice. "
+                    "Empty the table (or load it with Replace) and run again with resume=1.");
+  Output(unit + ": begun by the stopped run; " + qualified + " is empty and is loaded from the first row");
+}
+
 void TConvertSessionExecutor::Convert() {
   // Sessions of this system read table sets; the unit word follows the
   // source's store type and falls back to "tables" for a table set.
@@ -86,26 +195,65 @@ void TConvertSessionExecutor::Convert() {
   else if (type.SourceStoreType == "MongoCollectionSet")
     word = "collections";
 
+  // A table set copied table by table is resumed table by table; any other
+  // session shares one target or has one item, and is resumed as a whole.
+  auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions());
+  auto* destColumns = nton ? dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns()) : nullptr;
+  const bool sessionDone = Resume_ && RunState_->IsComplete(SessionKey_);
+  bool allDone = true;  // every item done (or skipped as done) and recorded
+  bool refused = false;
+
   TotalRecords = 0;
+  ItemsSkipped = 0;
+  FailedItemsCommitted = 0;
   Output("Start Convert");
   int i = 0;
-  for (; i < ItemCount && !StopRequested_; ++i) {
+  for (; i < ItemCount && !StopRequested_ && !refused; ++i) {
+    std::string unit = nton ? nton->ItemSourceName(i) : "*";
+    if (Resume_) {
+      const TRunState::TItem* rec = RunState_->Find(SessionKey_, unit);
+      if (sessionDone || (nton && rec && rec->Done)) {
+        ++ItemsSkipped;
+        if (nton && rec)
+          Output("Skipped " + unit + ": copied completely by the stopped run (" + std::to_string(rec->Rows) +
+                 " rows, " + std::to_string(rec->Rejected) + " rejected)");
+        else if (nton)
+          Output("Skipped " + unit + ": copied completely by the stopped run");
+        else if (i == 0)
+          Output("Skipped: the session was completed by the stopped run");
+        continue;
+      }
+    }
     std::string itemName;
     try {
       Session_->PrepareItem(i);
       itemName = Session_->CurrentSourceItemName();
+      if (itemName.empty()) itemName = unit;
+      if (Resume_ && (nton || i == 0)) PrepareFreshStart(i, unit);
       // A target table marked "To Be Created" is created before its rows.
-      if (auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions()))
-        if (auto* dest = dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns()))
-          if (dest->IsNewTable) dest->CreateDestItem();
+      if (destColumns && destColumns->IsNewTable) {
+        Record([&] { RunState_->RecordCreated(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
+        destColumns->CreateDestItem();
+      }
+      if (nton || i == 0)
+        Record([&] { RunState_->RecordStarted(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
     } catch (const std::exception& e) {
       ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
       if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
       FailedItems.push_back(itemName);
       ++ItemsFailedOutright;
+      allDone = false;
+      // Items sharing one target cannot run without the first.
+      if (!nton) refused = true;
       continue;
     }
     if (Session_->ShouldConvertItem()) {
+      // Where a failure happened is read from these; an item that fails before
+      // its loop must not show the previous item's.
+      Converter_.CurrentStep.clear();
+      Converter_.LoopCount = 0;
+      Converter_.Status().ErrorCount = 0;
+      Converter_.Status().StopMessage.clear();
       try {
         Converter_.Execute();
       } catch (const std::exception& e) {
@@ -115,24 +263,41 @@ void TConvertSessionExecutor::Convert() {
                       static_cast<long long>(Converter_.LoopCount));
         TLog::Logger().Debug(buf);
         ReportFailure(e.what(), "GridDataConverter.Execute");
+        ReportCommitted(itemName);
+        CheckBadFile(itemName);
         TotalErrors += Converter_.Status().ErrorCount;
         FailedItems.push_back(itemName);
         ++ItemsFailedOutright;
+        allDone = false;
         continue;
       }
     }
     try {
       // A table created for this item gets its indexes after its rows.
-      if (auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions()))
-        if (auto* dest = dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns())) dest->CreateDestIndexes();
+      if (destColumns) destColumns->CreateDestIndexes();
     } catch (const std::exception& e) {
       TLog::Logger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
       Output(e.what());
     }
+    // Rejected rows the bad-record file could not keep are lost: a resumed
+    // run copies the table again.
+    const bool badFileOk = !Session_->ShouldConvertItem() || CheckBadFile(itemName);
     const TConvertStatus& st = Converter_.Status();
     TotalRecords += st.SucceededRows;
     TotalErrors += st.ErrorCount;
     if (!st.StopMessage.empty()) ErrorLimitReached = true;
+    const bool complete = !Converter_.IsStopped() && st.StopMessage.empty() && badFileOk;
+    if (!complete) allDone = false;
+    if (complete && nton && RunState_) {
+      try {
+        RunState_->RecordDone(SessionKey_, unit, Session_->CurrentDestItemName(), st.SucceededRows, st.ErrorCount);
+      } catch (const std::exception& e) {
+        // The rows are in; a resumed run will load this table again from the start.
+        Output(e.what());
+        TLog::Logger().Error(e.what());
+        allDone = false;
+      }
+    }
     if (Converter_.IsStopped() || st.ErrorCount > 0) {
       FailedItems.push_back(itemName);
       ItemDone("Partly");
@@ -142,13 +307,28 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   ItemsAttempted = i;
+  if (i < ItemCount) allDone = false;
   StopRequested_ = false;
+  if (RunState_ && allDone && ItemsFailedOutright == 0) {
+    try {
+      if (!nton && !sessionDone)
+        RunState_->RecordDone(SessionKey_, "*", Session_->CurrentDestItemName(), TotalRecords, TotalErrors);
+      RunState_->RecordComplete(SessionKey_);
+    } catch (const std::exception& e) {
+      Output(e.what());
+      TLog::Logger().Error(e.what());
+    }
+  }
   Output("Total Convert Records: " + std::to_string(TotalRecords));
+  if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0)
+    Output("Total Committed Records: " + std::to_string(TotalRecords + FailedItemsCommitted) +
+           " (failed items included)");
   Output("End Convert");
   if (ItemCount > 1) {
-    int n = i;
+    int n = i - ItemsSkipped;
     int f = static_cast<int>(FailedItems.size());
     Output("Total " + std::to_string(ItemCount) + " " + word);
+    if (ItemsSkipped > 0) Output("Skipped " + std::to_string(ItemsSkipped) + " " + word + " (done by the stopped run)");
     Output("Converted " + std::to_string(n) + " " + word);
     Output("Succeeded " + std::to_string(n - f) + " " + word);
     Output("Failed (partly) " + std::to_string(f) + " " + word);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace velmora {
 
 class TConvertSession;
+class TRunState;
 
 //! Item-level display of a session of several items (the window's grid or
 //! bar); all optional.
@@ -57,6 +59,16 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool Execute() override;
   //! Ends the run after the current row; the summary is still written.
   void Stop() override;
+  //! Records the run in a state file (not owned; null: no record) under the
+  //! session's key (TRunState::SessionKey). With resume, items the file lists
+  //! as done are skipped and items a stopped run began start fresh: a target
+  //! table that run created is dropped and created again, a replacing load
+  //! empties its target anyway, and an appending load into a table that
+  //! already holds rows is refused (its rows would be loaded twice). A table
+  //! set copied table by table is resumed per table; any other session as a
+  //! whole. A failure to write the file fails the item before it touches
+  //! the target.
+  void SetRunState(TRunState* state, bool resume, const std::string& sessionKey);
 
   // The outcome of the last Execute.
   int ItemCount = 0;
@@ -69,6 +81,14 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int ItemsFailedOutright = 0;  //!< items that ended with an error ("Failed")
   bool ErrorLimitReached = false;
   bool WasStopped = false;
+  //! Items skipped because the state file lists them as done (resume).
+  int ItemsSkipped = 0;
+  //! Rows committed in the targets of items that failed (their rows are not
+  //! in TotalRecords); -1 when a writer could not tell.
+  std::int64_t FailedItemsCommitted = 0;
+  //! Items whose bad-record file could not be written: their rejected rows
+  //! are not all kept.
+  int BadFileFailures = 0;
 
   TGridDataConverter& Converter() { return Converter_; }
 
@@ -80,9 +100,21 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TGridDataConverter Converter_;
   TBatchOutputer* BatchOutputer_ = nullptr;
   std::atomic<bool> StopRequested_{false};
+  TRunState* RunState_ = nullptr;
+  bool Resume_ = false;
+  std::string SessionKey_;
   void Output(const std::string& text);
   void ReportFailure(const std::string& message, const std::string& where);
   void ItemDone(const std::string& word);
+  //! Says where a failed item stopped and how many of its rows are committed.
+  void ReportCommitted(const std::string& itemName);
+  //! Reports a bad-record file that could not be written; false then.
+  bool CheckBadFile(const std::string& itemName);
+  //! Resume: readies item i, which a stopped run began, for a fresh start.
+  //! Throws Exception when it must not run again (see SetRunState).
+  void PrepareFreshStart(int i, const std::string& unit);
+  //! Writes a state record; throws Exception naming the item when it cannot.
+  void Record(const std::function<void()>& write, const std::string& itemName);
 };
 
 }  // namespace velmora

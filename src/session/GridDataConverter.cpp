@@ -95,6 +95,11 @@ void TIterativeConverter::MaybeProgress() {
 // ---- TGridDataConverter
 
 void TGridDataConverter::Init() {
+  // The previous item's reader and writer are freed when the item prepares
+  // the next ones: Done must not reach them when that preparing fails.
+  Reader_ = nullptr;
+  Writer_ = nullptr;
+  BadFile_ = nullptr;
   if (!Item_) throw Exception("TGridDataConverter.Init: no convert item");
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item_->Prepare();
@@ -195,6 +200,12 @@ void TGridDataConverter::ConvertOneRecord() {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
+    // With a failure handler the writer reports refused rows through it; what
+    // it throws ends the load (lost connection, failed commit, a file that
+    // cannot be written). Counting that as one bad row would put a good row
+    // into the bad-record file and go on losing every later row.
+    if (Writer_->HasRowFailureHandler())
+      throw Exception("The load stopped at source row " + std::to_string(position) + "\r\n" + e.what());
     TRowFailure f;
     f.Stage = fsWrite;
     f.Tag = position;

@@ -72,7 +72,23 @@ void TBadFileCreator::SetReader(TDataReader* reader) {
   Writer_.SetFieldNames(std::move(names));
 }
 
-void TBadFileCreator::StartCreate() { HasRows_ = false; }
+void TBadFileCreator::StartCreate() {
+  HasRows_ = false;
+  Error_.clear();
+  RowsNotKept_ = 0;
+  Failed_ = false;
+}
+
+void TBadFileCreator::Fail(const char* what, const std::exception& e) {
+  // The first failure is an error; the rows after it repeat it.
+  std::string text = std::string(what) + e.what();
+  if (Error_.empty()) {
+    TLog::Logger().Error(text);
+    Error_ = e.what();
+  } else {
+    TLog::Logger().Debug(text);
+  }
+}
 
 bool TBadFileCreator::EnsureOpen() {
   if (IsOpen_) return true;
@@ -90,33 +106,45 @@ bool TBadFileCreator::EnsureOpen() {
     Writer_.BeforeWork();
     IsOpen_ = true;
   } catch (const std::exception& e) {
-    TLog::Logger().Debug(std::string("Create bad file error: ") + e.what());
+    Fail("Create bad file error: ", e);
   }
   return IsOpen_;
 }
 
 void TBadFileCreator::WriteRow() {
   try {
-    if (!EnsureOpen()) return;
+    if (!EnsureOpen()) {
+      ++RowsNotKept_;
+      return;
+    }
     Writer_.BeginRecord();
     for (int i = 0; i < ColumnCount_; ++i) Writer_.SetValue(i, Reader_->GetValue(i));
     Writer_.Write();
+    Writer_.Flush();
     HasRows_ = true;
   } catch (const std::exception& e) {
-    TLog::Logger().Debug(std::string("Write bad file error: ") + e.what());
+    ++RowsNotKept_;
+    Failed_ = true;
+    Fail("Write bad file error: ", e);
   }
 }
 
 void TBadFileCreator::WriteValues(const TRowBlock& values, int row) {
   try {
-    if (!EnsureOpen()) return;
+    if (!EnsureOpen()) {
+      ++RowsNotKept_;
+      return;
+    }
     Writer_.BeginRecord();
     int n = std::min(ColumnCount_, values.ColumnCount());
     for (int i = 0; i < ColumnCount_; ++i) Writer_.SetValue(i, i < n ? values.Value(row, i) : TDataValue());
     Writer_.Write();
+    Writer_.Flush();
     HasRows_ = true;
   } catch (const std::exception& e) {
-    TLog::Logger().Debug(std::string("Write bad file error: ") + e.what());
+    ++RowsNotKept_;
+    Failed_ = true;
+    Fail("Write bad file error: ", e);
   }
 }
 
@@ -126,10 +154,12 @@ void TBadFileCreator::EndCreate() {
     try {
       Writer_.AfterWork();
     } catch (const std::exception& e) {
-      TLog::Logger().Debug(std::string("Close bad file error: ") + e.what());
+      Failed_ = true;
+      Fail("Close bad file error: ", e);
     }
   }
-  if (!HasRows_ && !FileName_.empty()) {
+  // A file that failed may hold part of a row: it stays for the user to see.
+  if (!HasRows_ && !Failed_ && !FileName_.empty()) {
     std::error_code ec;
     std::filesystem::remove(FileName_, ec);
   }

@@ -10,12 +10,16 @@
 //! carriage returns as blanks, line feeds dropped); a NULL is an empty field
 //! without quotes; bytes are upper-case hexadecimal.
 //!
-//! The file never stops a conversion: errors of creating, writing or closing
-//! it are logged at debug level ("Create bad file error: ", "Write bad file
-//! error: ", "Close bad file error: ") and otherwise ignored.
+//! The file never stops a conversion, but a rejected row it cannot keep is
+//! lost data: errors of creating, writing or closing it are logged at error
+//! level ("Create bad file error: ", "Write bad file error: ", "Close bad file
+//! error: "), the first is kept (WriteError) with the count of rows not kept,
+//! and a file that failed is not deleted at the end. Each row is flushed to
+//! the file as it is written, so that a failure is met at the row it hits.
 //!
 //! Owned by the convert item; the reader is not owned. One thread.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/DataValue.h"
@@ -51,6 +55,10 @@ class TBadFileCreator {
   //! Closes the file; deletes it when no row was written. Never throws.
   void EndCreate();
   bool HasRows() const { return HasRows_; }
+  //! The first failure of this item's file ("" when none), and how many
+  //! rejected rows could not be kept in it.
+  const std::string& WriteError() const { return Error_; }
+  std::int64_t RowsNotKept() const { return RowsNotKept_; }
   const std::string& FileName() const { return FileName_; }
 
  private:
@@ -60,7 +68,11 @@ class TBadFileCreator {
   bool IsOpen_ = false;
   bool HasRows_ = false;
   TTxtWriter Writer_;
+  std::string Error_;
+  std::int64_t RowsNotKept_ = 0;
+  bool Failed_ = false;  // the file was begun and a write or close failed
   bool EnsureOpen();
+  void Fail(const char* what, const std::exception& e);
 };
 
 }  // namespace velmora

@@ -84,6 +84,12 @@ class TDataWriter : public TObject {
   bool HasRowFailureHandler() const { return static_cast<bool>(FailureHandler_); }
   //! True once a handler answered stop; the converter ends its loop.
   bool StopRequested() const { return StopRequested_; }
+  //! Rows of this load known to be saved in the target (committed), also
+  //! after a failure ended the load; -1 when the writer cannot tell.
+  virtual std::int64_t RowsCommitted() const { return -1; }
+  //! Rows whose commit was under way when the connection was lost: they may
+  //! or may not be saved. 0 when none.
+  virtual std::int64_t RowsInDoubt() const { return 0; }
 
  protected:
   //! Reports a failure: to the handler when there is one (returns its answer),

@@ -167,6 +167,10 @@ void TFlatFileWriter::WriteText(std::string_view utf8) {
     throw Exception("Cannot write to \"" + FileName_ + "\": " + SystemReason());
 }
 
+void TFlatFileWriter::Flush() {
+  if (File_ && std::fflush(File_) != 0) throw Exception("Cannot write to \"" + FileName_ + "\": " + SystemReason());
+}
+
 void TFlatFileWriter::AfterWork() {
   if (!File_) return;
   std::FILE* f = File_;

@@ -68,6 +68,9 @@ class TFlatFileWriter : public TFileWriter {
   ~TFlatFileWriter() override;
   //! Closes the file. Throws Exception when buffered data cannot be written.
   void AfterWork() override;
+  //! Hands what is buffered to the system. Throws Exception naming the file
+  //! when that fails.
+  void Flush();
 
  protected:
   //! Creates missing folders; keeps an existing file as FileName + ".bak"

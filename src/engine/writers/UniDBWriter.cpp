@@ -86,6 +86,7 @@ std::unique_ptr<TWriteChannel> TUniDBWriter::MakeChannel(const std::string& mode
 
 void TUniDBWriter::BeforeWork() {
   RowIndex_ = 0;
+  FinishedCommitted_ = FinishedInDoubt_ = 0;
   CheckFailed_ = false;
   if (GetFieldNames().empty()) throw Exception("FieldNames is not init.");
   if (!Connection_) throw Exception("The writer has no connection");
@@ -155,10 +156,22 @@ void TUniDBWriter::Write() {
   ++RowIndex_;
 }
 
+std::int64_t TUniDBWriter::RowsCommitted() const { return Executor_ ? Executor_->RowsCommitted() : FinishedCommitted_; }
+
+std::int64_t TUniDBWriter::RowsInDoubt() const { return Executor_ ? Executor_->RowsInDoubt() : FinishedInDoubt_; }
+
 void TUniDBWriter::AfterWork() {
   if (Executor_) {
     std::unique_ptr<TDBWriteExecutor> ex = std::move(Executor_);
-    ex->Finish();
+    try {
+      ex->Finish();
+    } catch (...) {
+      FinishedCommitted_ = ex->RowsCommitted();
+      FinishedInDoubt_ = ex->RowsInDoubt();
+      throw;
+    }
+    FinishedCommitted_ = ex->RowsCommitted();
+    FinishedInDoubt_ = 0;
   }
   AfterLoad();
 }

@@ -46,6 +46,10 @@ class TUniDBWriter : public TDBWriter {
   //! "To Table: " + the qualified table name.
   std::string GetDescription() override;
 
+  //! Committed rows of the current or last load (kept after AfterWork and
+  //! after a failure).
+  std::int64_t RowsCommitted() const override;
+  std::int64_t RowsInDoubt() const override;
   std::int64_t RowIndex() const { return RowIndex_; }
   bool CheckFailed() const { return CheckFailed_; }
   TDBWriteExecutor* Executor() const { return Executor_.get(); }
@@ -69,6 +73,8 @@ class TUniDBWriter : public TDBWriter {
   TDBConnection* Connection_ = nullptr;
   std::unique_ptr<TDBWriteExecutor> Executor_;
   std::int64_t RowIndex_ = 0;
+  std::int64_t FinishedCommitted_ = 0;  // of the executor AfterWork released
+  std::int64_t FinishedInDoubt_ = 0;
   bool CheckFailed_ = false;
   std::string WriteMode_ = "batch";
   std::string ForcedMode_;

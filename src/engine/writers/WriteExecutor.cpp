@@ -32,7 +32,7 @@ TDBWriteExecutor::~TDBWriteExecutor() {
 
 void TDBWriteExecutor::Prepare() {
   ClearPending();
-  RowsHanded_ = RowsCommitted_ = RowsFailed_ = PendingWritten_ = 0;
+  RowsHanded_ = RowsCommitted_ = RowsFailed_ = RowsInDoubt_ = PendingWritten_ = 0;
   Stopped_ = InRow_ = RowByRowWindow_ = false;
   WindowAtCommit_ = true;
   Channel_->Prepare();
@@ -107,14 +107,7 @@ void TDBWriteExecutor::Finish() {
     InRow_ = false;
   }
   SendPending(false);
-  try {
-    Channel_->Commit();
-  } catch (const std::exception& e) {
-    throw Exception("Commit failed; " + std::to_string(PendingWritten_) +
-                    " rows written since the last commit are not saved\r\n" + e.what());
-  }
-  RowsCommitted_ += PendingWritten_;
-  PendingWritten_ = 0;
+  CommitPending();
   Prepared_ = false;
   Channel_->Unprepare();
 }
@@ -148,15 +141,26 @@ bool TDBWriteExecutor::Report(const Entry& e, TFailStage stage, const std::strin
   return goOn;
 }
 
-void TDBWriteExecutor::CommitNow() {
+void TDBWriteExecutor::CommitPending() {
   try {
     Channel_->Commit();
   } catch (const std::exception& e) {
+    // A commit whose answer never came may still have been saved by the
+    // server: saying "not saved" would invite the user to load them twice.
+    if (Channel_->IsFatal(e)) {
+      RowsInDoubt_ = PendingWritten_;
+      throw Exception("Commit failed, the connection was lost; whether the " + std::to_string(PendingWritten_) +
+                      " rows written since the last commit are saved is unknown\r\n" + e.what());
+    }
     throw Exception("Commit failed; " + std::to_string(PendingWritten_) +
                     " rows written since the last commit are not saved\r\n" + e.what());
   }
   RowsCommitted_ += PendingWritten_;
   PendingWritten_ = 0;
+}
+
+void TDBWriteExecutor::CommitNow() {
+  CommitPending();
   Channel_->StartTransaction();
   WindowAtCommit_ = true;
 }

@@ -81,6 +81,9 @@ class TDBWriteExecutor {
   std::int64_t RowsHanded() const { return RowsHanded_; }
   //! Rows written and committed.
   std::int64_t RowsCommitted() const { return RowsCommitted_; }
+  //! Rows of a commit that failed because the connection was lost: the
+  //! server may have saved them before it went away.
+  std::int64_t RowsInDoubt() const { return RowsInDoubt_; }
   //! Rows reported as failed.
   std::int64_t RowsFailed() const { return RowsFailed_; }
   bool Stopped() const { return Stopped_; }
@@ -113,6 +116,7 @@ class TDBWriteExecutor {
   std::int64_t RowsHanded_ = 0;
   std::int64_t RowsCommitted_ = 0;
   std::int64_t RowsFailed_ = 0;
+  std::int64_t RowsInDoubt_ = 0;
   std::int64_t PendingWritten_ = 0;  // rows written since the last commit
   bool InRow_ = false;
   bool WindowAtCommit_ = true;   // the pending window starts right after a commit
@@ -125,6 +129,9 @@ class TDBWriteExecutor {
   bool SendRowByRow(std::size_t from);
   bool SendOne(const Entry& e);
   void CommitNow();
+  //! Commits the pending rows; the message of a failure tells whether they
+  //! are lost or, with the connection gone, possibly saved.
+  void CommitPending();
   void ClearPending();
 };
 
