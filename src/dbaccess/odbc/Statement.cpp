@@ -341,6 +341,12 @@ void Statement::DescribeResult() {
   Buffers_.resize(Columns_.size());
 }
 
+SQLSMALLINT Statement::CType(const ColumnBuffer& b) {
+  return b.Binary ? SQL_C_BINARY : (b.Utf8 ? SQL_C_CHAR : SQL_C_WCHAR);
+}
+
+std::size_t Statement::Terminator(const ColumnBuffer& b) { return b.Binary ? 0 : (b.Utf8 ? 1 : sizeof(SQLWCHAR)); }
+
 void Statement::SetRowArraySize(std::size_t rows) { RowArraySize_ = std::max<std::size_t>(rows, 1); }
 
 void Statement::BindResult() {
@@ -363,9 +369,18 @@ void Statement::BindResult() {
     const ColumnDesc& c = Columns_[i];
     ColumnBuffer& b = Buffers_[i];
     b.Binary = IsBinarySqlType(c.SqlType);
+    // A driver without the wide API (SQLite's) hands its UTF-8 over as it is:
+    // asking for UTF-16 would convert every value twice, and it cannot carry
+    // bytes that are not valid UTF-8 (they must reach the target unchanged or
+    // fail there, never be replaced on the way).
+    b.Utf8 = !b.Binary && Narrow();
     if (LongMode_) continue;
     if (b.Binary) {
       b.Width = std::max<std::size_t>(c.Size, 1);
+    } else if (b.Utf8) {
+      // up to four bytes per character; numbers and dates need room for signs and exponents
+      std::size_t bytes = IsCharSqlType(c.SqlType) ? c.Size * 4 : std::max<std::size_t>(c.Size + 8, 64);
+      b.Width = bytes + 1;
     } else {
       // Characters may need two UTF-16 units (outside the BMP); numbers,
       // dates and GUIDs need room for signs, separators and exponents.
@@ -374,8 +389,8 @@ void Statement::BindResult() {
     }
     b.Data.assign(b.Width * rows, 0);
     b.Ind.assign(rows, SQL_NULL_DATA);
-    CheckOdbc(SQLBindCol(Handle_, static_cast<SQLUSMALLINT>(i + 1), b.Binary ? SQL_C_BINARY : SQL_C_WCHAR,
-                         b.Data.data(), static_cast<SQLLEN>(b.Width), b.Ind.data()),
+    CheckOdbc(SQLBindCol(Handle_, static_cast<SQLUSMALLINT>(i + 1), CType(b), b.Data.data(),
+                         static_cast<SQLLEN>(b.Width), b.Ind.data()),
               SQL_HANDLE_STMT, Handle_, Narrow(), "SQLBindCol");
   }
   ResultBound_ = true;
@@ -387,8 +402,8 @@ void Statement::ReadLongRow() {
     ColumnBuffer& b = Buffers_[i];
     b.Long.clear();
     b.LongNull = false;
-    SQLSMALLINT cType = b.Binary ? SQL_C_BINARY : SQL_C_WCHAR;
-    std::size_t room = b.Binary ? chunk.size() : chunk.size() - sizeof(SQLWCHAR);  // the terminator
+    SQLSMALLINT cType = CType(b);
+    std::size_t room = chunk.size() - Terminator(b);
     for (;;) {
       SQLLEN ind = 0;
       SQLRETURN rc = SQLGetData(Handle_, static_cast<SQLUSMALLINT>(i + 1), cType, chunk.data(),
@@ -430,7 +445,7 @@ bool Statement::Fetch() {
         const ColumnBuffer& b = Buffers_[i];
         SQLLEN ind = b.Ind[r];
         if (ind == SQL_NULL_DATA) continue;
-        std::size_t room = b.Binary ? b.Width : b.Width - sizeof(SQLWCHAR);
+        std::size_t room = b.Width - Terminator(b);
         if (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room)
           throw OdbcError("The value of column \"" + Columns_[i].Name + "\" in row " +
                               std::to_string(FetchedTotal_ + r + 1) + " is longer than the size the driver reported (" +
@@ -468,7 +483,7 @@ bool Statement::AppendText(std::size_t row, std::size_t col, std::string& out) c
   if (IsNull(row, col)) return false;
   const void* data = Data(row, col);
   std::size_t len = Length(row, col);
-  if (IsBinaryColumn(col)) {
+  if (IsBinaryColumn(col) || Buffers_[col].Utf8) {
     out.append(static_cast<const char*>(data), len);
   } else {
     AppendFromWide(out, static_cast<const SQLWCHAR*>(data), len / sizeof(SQLWCHAR));

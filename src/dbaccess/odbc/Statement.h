@@ -175,12 +175,17 @@ class Statement {
   };
   struct ColumnBuffer {
     bool Binary = false;
+    //! Text fetched as the driver's UTF-8 (SQL_C_CHAR) rather than UTF-16.
+    bool Utf8 = false;
     std::size_t Width = 0;  // bytes per row in Data
     std::vector<char> Data;
     std::vector<SQLLEN> Ind;
     std::string Long;  // long mode: the current row's value, read with SQLGetData
     bool LongNull = true;
   };
+  static SQLSMALLINT CType(const ColumnBuffer& b);
+  //! Bytes of the terminator the driver writes after a text.
+  static std::size_t Terminator(const ColumnBuffer& b);
   Connection* Connection_ = nullptr;
   SQLHSTMT Handle_ = SQL_NULL_HSTMT;
   bool Prepared_ = false;
