@@ -1,6 +1,7 @@
 #include "session/ConvertItem.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/DBConvertGlobalStore.h"
 #include "base/DBGlobalStore.h"
@@ -59,6 +60,7 @@ void TConvertItem::Prepare() {
 
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowWindow();
+  ApplyReadAhead();
 
   if (Writer_->NeedInitBySourceTableStruct()) {
     Step("FDataWriter.InitBySourceTableStruct");
@@ -98,6 +100,7 @@ void TConvertItem::Prepare() {
 
 void TConvertItem::PrepareReader(TSourceOptions& source) {
   if (!SourceConvertObjectFactory) throw Exception("No source database: the source convert object factory is absent");
+  Prefetch_.reset();
   ColumnReader_.reset();
   RowReader_.reset();
   DBReader_ = SourceConvertObjectFactory->NewDataReader();
@@ -136,7 +139,8 @@ void TConvertItem::PrepareWriter(TDestOptions& dest) {
     // structure still decides the statements' columns and value forms.
     auto writer = std::make_unique<TSqlWriter>();
     writer->SetFileName(sqlFile);
-    if (!Trim(table->TableOptions().SqlToSqlEncoding).empty()) writer->SetEncoding(table->TableOptions().SqlToSqlEncoding);
+    if (!Trim(table->TableOptions().SqlToSqlEncoding).empty())
+      writer->SetEncoding(table->TableOptions().SqlToSqlEncoding);
     writer->SetTableStruct(*DestStruct_);
     OwnWriter_ = std::move(writer);
   } else {
@@ -159,6 +163,15 @@ void TConvertItem::ApplyRowWindow() {
   RowReader_->FirstRow = rows.SkipRows + 1;
   RowReader_->LoadRows = rows.LoadRows;
   Reader_ = RowReader_.get();
+}
+
+void TConvertItem::ApplyReadAhead() {
+  // Reading and converting the source overlaps with writing the target.
+  // VELMORA_READ_AHEAD=0 reads on the converter's thread (for comparisons).
+  const char* env = std::getenv("VELMORA_READ_AHEAD");
+  if (env && std::string(env) == "0") return;
+  Prefetch_ = std::make_unique<TPrefetchReader>(Reader_);
+  Reader_ = Prefetch_.get();
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {

@@ -16,6 +16,7 @@
 
 #include "engine/readers/DBReader.h"
 #include "engine/readers/FilterDataReader.h"
+#include "engine/readers/PrefetchReader.h"
 #include "engine/writers/BadFileCreator.h"
 #include "engine/writers/DataWriter.h"
 
@@ -61,6 +62,9 @@ class TConvertItem {
   std::unique_ptr<TDBReader> DBReader_;
   std::unique_ptr<TPartColumnDataReader> ColumnReader_;
   std::unique_ptr<TPartRowDataReader> RowReader_;
+  //! Reads ahead on its own thread; declared after the readers it wraps so
+  //! that it stops before they go.
+  std::unique_ptr<TPrefetchReader> Prefetch_;
   TDataReader* Reader_ = nullptr;
   std::unique_ptr<TDBTableStruct> DestStruct_;
   std::unique_ptr<TDBTableStruct> SourceStruct_;
@@ -73,6 +77,7 @@ class TConvertItem {
   void PrepareReader(TSourceOptions& source);
   void PrepareWriter(TDestOptions& dest);
   void ApplyRowWindow();
+  void ApplyReadAhead();
 };
 
 }  // namespace velmora

@@ -54,9 +54,19 @@ std::string TDictionaryDatabaseSide::QuoteName(const std::string& name) const {
 TRowSample TDictionaryDatabaseSide::ReadSample(const std::string& sql, int maxRows) {
   TRowSample sample;
   TDBQuery query(Connection_);
-  query.SetSQL(sql);
   query.SetFetchRows(maxRows > 0 ? static_cast<std::size_t>(maxRows) : 1);
-  query.Open();
+  // The server sends only the sample's rows: a driver that reads ahead would
+  // otherwise hold a thousand rows (of large objects, gigabytes) for ten.
+  std::string limited = maxRows > 0 ? Connection_.Helper().LimitRows(sql, maxRows) : sql;
+  query.SetSQL(limited);
+  try {
+    query.Open();
+  } catch (const std::exception&) {
+    if (limited == sql) throw;
+    query.Close();
+    query.SetSQL(sql);
+    query.Open();
+  }
   for (const TDBFieldDesc& field : query.Fields()) sample.ColumnNames.push_back(field.Name);
   while (!query.Eof() && static_cast<int>(sample.Rows.size()) < maxRows) {
     std::vector<std::string> row;

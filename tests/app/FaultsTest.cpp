@@ -94,7 +94,7 @@ TEST_F(Faults, TargetServerStoppedHardMidRun) {
   o.Watch = [&](int pid) {
     WaitFor(
         [&] {
-          return !Running(pid) || test::Psql(pg, "select 1 from \"BIG\" offset 4999 limit 1").Output.find('1') == 0;
+          return !Running(pid) || test::Psql(pg, "select 1 from \"BIG\" offset 999 limit 1").Output.find('1') == 0;
         },
         120);
     killedAt = Clock::now();
@@ -157,7 +157,7 @@ TEST_F(Faults, SourceServerStoppedHardMidRun) {
     WaitFor(
         [&] {
           return !Running(pid) ||
-                 RunProcess({"sqlite3", "-cmd", ".timeout 2000", target, "select 1 from BIG limit 1 offset 4999"})
+                 RunProcess({"sqlite3", "-cmd", ".timeout 2000", target, "select 1 from BIG limit 1 offset 999"})
                          .Output.find('1') == 0;
         },
         120);
@@ -209,7 +209,7 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
     WaitFor(
         [&] {
           return !Running(pid) ||
-                 test::Psql(direct, "select 1 from " + schema + ".\"BIG\" offset 4999 limit 1").Output.find('1') == 0;
+                 test::Psql(direct, "select 1 from " + schema + ".\"BIG\" offset 999 limit 1").Output.find('1') == 0;
         },
         120);
     cutAt = Clock::now();

@@ -1,5 +1,7 @@
 #include "engine/readers/OdbcRowCursor.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
 
 namespace velmora {
@@ -20,8 +22,50 @@ void TOdbcRowCursor::Open(odbc::Connection& connection, const std::string& sql, 
   }
 }
 
+void TOdbcRowCursor::OpenPaged(odbc::Connection& connection, const std::string& cursor, std::size_t fetchRows) {
+  Close();
+  Conn_ = &connection;
+  Cursor_ = cursor;
+  FetchRows_ = fetchRows < 1 ? 1 : fetchRows;
+  try {
+    // The first page is one row: it tells how large a row is.
+    ExecPage(1);
+    for (const auto& c : Stmt_->Columns()) Names_.push_back(c.Name);
+    Text_.assign(Names_.size(), {});
+    TextRow_.assign(Names_.size(), -1);
+    FetchBlock();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TOdbcRowCursor::ExecPage(std::size_t rows) {
+  Stmt_ = std::make_unique<odbc::Statement>(*Conn_);
+  Stmt_->SetRowArraySize(std::min(FetchRows_, rows));
+  PageRows_ = rows;
+  PageGot_ = 0;
+  PageBytes_ = 0;
+  if (!Stmt_->ExecDirect("fetch forward " + std::to_string(rows) + " from " + Cursor_))
+    throw Exception("The cursor's fetch returned no result set");
+}
+
+bool TOdbcRowCursor::NextPage() {
+  if (PageGot_ < PageRows_) return false;  // a short page was the last
+  std::size_t rows = PageRows_;
+  if (PageBytes_ > 0) {
+    std::size_t perRow = std::max<std::size_t>(PageBytes_ / std::max<std::size_t>(PageGot_, 1), 1);
+    rows = std::clamp<std::size_t>(PageBytes / perRow, 1, MaxPageRows);
+  }
+  ExecPage(rows);
+  return true;
+}
+
 void TOdbcRowCursor::Close() noexcept {
   Stmt_.reset();
+  Conn_ = nullptr;
+  Cursor_.clear();
+  PageRows_ = PageGot_ = PageBytes_ = 0;
   Names_.clear();
   HasRow_ = false;
   FetchError_.clear();
@@ -39,6 +83,7 @@ void TOdbcRowCursor::FetchBlock() {
   HasRow_ = false;
   try {
     HasRow_ = Stmt_->Fetch() && Stmt_->RowsInBlock() > 0;
+    while (!HasRow_ && Conn_ && NextPage()) HasRow_ = Stmt_->Fetch() && Stmt_->RowsInBlock() > 0;
   } catch (const std::exception& e) {
     FetchError_ = e.what();
     throw Exception("Reading row " + std::to_string(RowNumber_ + 1) + " failed\r\n" + FetchError_);
@@ -54,6 +99,7 @@ bool TOdbcRowCursor::HasRow() const {
 void TOdbcRowCursor::Next() {
   if (!Stmt_ || !HasRow_) return;
   ++RowNumber_;
+  ++PageGot_;
   if (++BlockRow_ < Stmt_->RowsInBlock()) return;
   FetchBlock();
 }
@@ -67,6 +113,7 @@ TDataValue TOdbcRowCursor::Value(int i) {
     text.clear();
     Stmt_->AppendText(BlockRow_, i, text);
     TextRow_[i] = RowNumber_;
+    PageBytes_ += text.size();
   }
   return Stmt_->IsBinaryColumn(i) ? TDataValue::Bytes(text) : TDataValue::Text(text);
 }

@@ -25,6 +25,14 @@ class TOdbcRowCursor {
  public:
   //! Runs the statement and positions on the first row. Throws odbc::OdbcError.
   void Open(odbc::Connection& connection, const std::string& sql, std::size_t fetchRows);
+  //! Reads the rows of a server cursor that is already declared, page by
+  //! page: "fetch forward <n> from <cursor>", with n chosen so that a page
+  //! holds about PageBytes of data (a few rows of large objects, thousands
+  //! of short rows), since the driver holds a whole page in memory.
+  //! Positions on the first row. Throws odbc::OdbcError.
+  void OpenPaged(odbc::Connection& connection, const std::string& cursor, std::size_t fetchRows);
+  std::size_t PageBytes = 8u << 20;
+  std::size_t MaxPageRows = 10000;
   //! Never throws.
   void Close() noexcept;
   bool Active() const { return Stmt_ != nullptr; }
@@ -52,7 +60,17 @@ class TOdbcRowCursor {
   bool HasRow_ = false;
   std::string FetchError_;
   std::int64_t RowNumber_ = 0;
+  // paged reading
+  odbc::Connection* Conn_ = nullptr;
+  std::string Cursor_;
+  std::size_t FetchRows_ = 1;
+  std::size_t PageRows_ = 0;   // rows asked for by the current page
+  std::size_t PageGot_ = 0;    // rows of the current page moved over
+  std::size_t PageBytes_ = 0;  // bytes of values read from the current page
   void FetchBlock();
+  //! Runs the next page's statement; false when the last page was short.
+  bool NextPage();
+  void ExecPage(std::size_t rows);
 };
 
 }  // namespace velmora

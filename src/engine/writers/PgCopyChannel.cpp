@@ -1,5 +1,7 @@
 #include "engine/writers/PgCopyChannel.h"
 
+#include <array>
+
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
@@ -10,7 +12,9 @@ namespace velmora {
 namespace {
 
 constexpr const char* kInsertName = "velmora_insert";
-constexpr std::size_t kCopyChunk = 1 << 20;
+// Sent as soon as this much is ready, so that the server parses while the
+// rest of the window is escaped.
+constexpr std::size_t kCopyChunk = 64 << 10;
 
 std::string ServerMessage(PGconn* conn, PGresult* res) {
   std::string msg = res ? PQresultErrorMessage(res) : "";
@@ -68,16 +72,34 @@ bool AppendCopyValue(std::string& out, const TDataValue& value) {
   std::string_view d = value.Data();
   if (value.IsBytes()) {
     static const char kHex[] = "0123456789abcdef";
-    out += "\\\\x";
+    std::size_t at = out.size();
+    out.resize(at + 3 + 2 * d.size());
+    char* p = out.data() + at;
+    *p++ = '\\';
+    *p++ = '\\';
+    *p++ = 'x';
     for (char c : d) {
       auto b = static_cast<unsigned char>(c);
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      *p++ = kHex[b >> 4];
+      *p++ = kHex[b & 15];
     }
     return true;
   }
-  for (char c : d) {
-    switch (c) {
+  // Copy the runs of plain characters whole; only backslash, tab, line feed,
+  // carriage return and NUL need attention.
+  static const auto kSpecial = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>('\\')] = t['\t'] = t['\n'] = t['\r'] = t[0] = true;
+    return t;
+  }();
+  const char* p = d.data();
+  const char* end = p + d.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    switch (*p) {
       case '\\':
         out += "\\\\";
         break;
@@ -90,11 +112,10 @@ bool AppendCopyValue(std::string& out, const TDataValue& value) {
       case '\r':
         out += "\\r";
         break;
-      case '\0':
-        return false;
       default:
-        out += c;
+        return false;  // NUL: a PostgreSQL text cannot hold it
     }
+    ++p;
   }
   return true;
 }
@@ -134,26 +155,43 @@ void TPgCopyChannel::Unprepare() noexcept {
   PQclear(res);
 }
 
+std::string TPgCopyChannel::TakeBegin() {
+  if (!BeginPending_) return {};
+  BeginPending_ = false;
+  return "begin; ";
+}
+
 void TPgCopyChannel::StartTransaction() {
-  Exec("begin");
+  BeginPending_ = true;
   InTransaction_ = true;
 }
 void TPgCopyChannel::Commit() {
   InTransaction_ = false;
+  // Nothing ran since the transaction was asked for: there is nothing to commit.
+  if (BeginPending_) {
+    BeginPending_ = false;
+    return;
+  }
   Exec("commit");
 }
 void TPgCopyChannel::Rollback() noexcept {
   InTransaction_ = false;
+  if (BeginPending_) {
+    BeginPending_ = false;
+    return;
+  }
   PQclear(PQexec(Conn_, "rollback"));
 }
-void TPgCopyChannel::Savepoint() { Exec("savepoint velmora_window"); }
+void TPgCopyChannel::Savepoint() { Exec((TakeBegin() + "savepoint velmora_window").c_str()); }
 void TPgCopyChannel::RollbackToSavepoint() { Exec("rollback to savepoint velmora_window"); }
 void TPgCopyChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window"); }
 
 bool TPgCopyChannel::IsFatal(const std::exception&) const { return PQstatus(Conn_) != CONNECTION_OK; }
 
 void TPgCopyChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
-  PGresult* res = PQexec(Conn_, CopySql_.c_str());
+  // With a pending "begin", both go in one round trip; PQexec hands back the
+  // COPY's result as soon as the server waits for the data.
+  PGresult* res = PQexec(Conn_, (TakeBegin() + CopySql_).c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
     std::string msg = ServerMessage(Conn_, res);
     PQclear(res);
@@ -218,6 +256,7 @@ void TPgCopyChannel::WriteOne(const TRowBlock& rows, int row) {
     }
     values[c] = Scratch_[c].c_str();
   }
+  if (BeginPending_) Exec(TakeBegin().c_str());
   PGresult* res = PQexecPrepared(Conn_, kInsertName, n, values.data(), lengths.data(), formats.data(), 0);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
   std::string msg = ok ? "" : ServerMessage(Conn_, res);

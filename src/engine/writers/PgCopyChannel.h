@@ -69,7 +69,12 @@ class TPgCopyChannel : public TWriteChannel {
   std::string Buffer_;
   std::vector<std::string> Scratch_;
   bool InTransaction_ = false;
+  //! A transaction was asked for and not yet opened: "begin" travels with the
+  //! next statement instead of costing a round trip of its own.
+  bool BeginPending_ = false;
   void Exec(const char* sql);
+  //! "begin; " when a transaction is pending, else nothing; marks it open.
+  std::string TakeBegin();
 };
 
 }  // namespace velmora

@@ -59,7 +59,7 @@ class TDBWriteExecutor {
     Report_ = std::move(report);
     Deferred_ = deferred;
   }
-  //! A partial window is sent once its values hold this many bytes (default 32 MB).
+  //! A partial window is sent once its values hold this many bytes (default 8 MB).
   void SetWindowByteLimit(std::size_t bytes) { WindowByteLimit_ = bytes; }
 
   //! Prepares the channel and starts the first transaction. Throws Exception.
@@ -108,7 +108,8 @@ class TDBWriteExecutor {
   TReport Report_;
   bool Deferred_ = false;
   int CommitCount_ = 1000;
-  std::size_t WindowByteLimit_ = 32u << 20;
+  // Rows of large objects: a window of a few rows, not thousands of megabytes.
+  std::size_t WindowByteLimit_ = 8u << 20;
 
   TRowBlock Received_;  // values as received (for the bad-record file)
   TRowBlock Bound_;     // values as bound

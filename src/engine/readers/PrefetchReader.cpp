@@ -1,0 +1,284 @@
+#include "engine/readers/PrefetchReader.h"
+
+#include <limits>
+
+#include "base/Exception.h"
+
+namespace velmora {
+
+void TPrefetchReader::Block::Clear(int columns) {
+  Raw.Reset(columns);
+  Filtered.Reset(columns);
+  Index.clear();
+  FailColumn.clear();
+  FailMessage.clear();
+  FilteredRow.clear();
+  EndError = nullptr;
+  EndErrorAtHasNext = false;
+  Last = false;
+  EndIndex = 0;
+}
+
+TPrefetchReader::TPrefetchReader(TDataReader* inner) : Inner_(inner) {
+  if (!Inner_) throw Exception("TPrefetchReader: no inner reader");
+}
+
+TPrefetchReader::~TPrefetchReader() { StopStreaming(); }
+
+void TPrefetchReader::Open() {
+  StopStreaming();
+  Inner_->Open();
+  RecordIndex = Inner_->GetRecordIndex();
+}
+
+void TPrefetchReader::OpenFirst(int n) {
+  StopStreaming();
+  Inner_->OpenFirst(n);
+}
+
+void TPrefetchReader::Close() {
+  StopStreaming();
+  Inner_->Close();
+}
+
+void TPrefetchReader::GotoIndex(std::int64_t n) {
+  if (!Streaming_) {
+    Inner_->GotoIndex(n);
+    return;
+  }
+  while (Index_ < n && HasNext()) Next();
+}
+
+std::int64_t TPrefetchReader::GetRecordIndex() const { return Streaming_ ? Index_ : Inner_->GetRecordIndex(); }
+
+std::string TPrefetchReader::GetPositionText() const {
+  return Streaming_ ? " Row " + std::to_string(Index_) : Inner_->GetPositionText();
+}
+
+std::string TPrefetchReader::GetFieldName(int i) {
+  if (!Streaming_) return Inner_->GetFieldName(i);
+  return i >= 0 && i < static_cast<int>(FieldNames_.size()) ? FieldNames_[i] : std::string();
+}
+
+int TPrefetchReader::GetFieldCount() { return Streaming_ ? Columns_ : Inner_->GetFieldCount(); }
+std::int64_t TPrefetchReader::GetRecordCount() { return Streaming_ ? RecordCount_ : Inner_->GetRecordCount(); }
+bool TPrefetchReader::IgnoreRecordCount() { return Streaming_ ? IgnoreCount_ : Inner_->IgnoreRecordCount(); }
+
+void TPrefetchReader::StartStreaming() {
+  Columns_ = Inner_->GetFieldCount();
+  FieldNames_.clear();
+  for (int i = 0; i < Columns_; ++i) FieldNames_.push_back(Inner_->GetFieldName(i));
+  RecordCount_ = Inner_->GetRecordCount();
+  IgnoreCount_ = Inner_->IgnoreRecordCount();
+  // The converter stops once the position passes the count it measured; the
+  // producer does not read further than the converter could use.
+  Limit_ = (IgnoreCount_ || RecordCount_ < 0) ? -1 : RecordCount_;
+  Index_ = Inner_->GetRecordIndex();
+  Current_.reset();
+  Row_ = 0;
+  AtEnd_ = false;
+  HasNextError_ = nullptr;
+  Ready_.clear();
+  Cancel_ = false;
+  Streaming_ = true;
+  Producer_ = std::thread([this] { Produce(); });
+}
+
+void TPrefetchReader::StopStreaming() noexcept {
+  if (Producer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(Lock_);
+      Cancel_ = true;
+    }
+    Freed_.notify_all();
+    Producer_.join();
+  }
+  Streaming_ = false;
+  Ready_.clear();
+  Current_.reset();
+}
+
+// The producer walks the inner reader exactly as the converter's loop would:
+// HasNext, the row's values, Next; a failure ends the stream at that point and
+// is shown to the converter when it gets there.
+void TPrefetchReader::Produce() {
+  auto take = [this]() -> std::unique_ptr<Block> {
+    std::unique_lock<std::mutex> g(Lock_);
+    Freed_.wait(g, [this] { return Cancel_ || static_cast<int>(Ready_.size()) < QueueBlocks; });
+    if (Cancel_) return nullptr;
+    std::unique_ptr<Block> b;
+    if (!Free_.empty()) {
+      b = std::move(Free_.back());
+      Free_.pop_back();
+    } else {
+      b = std::make_unique<Block>();
+    }
+    return b;
+  };
+  auto hand = [this](std::unique_ptr<Block> b) {
+    {
+      std::lock_guard<std::mutex> g(Lock_);
+      Ready_.push_back(std::move(b));
+    }
+    Filled_.notify_one();
+  };
+
+  std::unique_ptr<Block> b = take();
+  if (!b) return;
+  b->Clear(Columns_);
+  for (;;) {
+    bool more = false;
+    try {
+      more = Inner_->HasNext();
+    } catch (...) {
+      b->EndError = std::current_exception();
+      b->EndErrorAtHasNext = true;
+    }
+    if (!more || b->EndError) {
+      b->Last = true;
+      b->EndIndex = Inner_->GetRecordIndex();
+      hand(std::move(b));
+      return;
+    }
+    const std::int64_t index = Inner_->GetRecordIndex();
+    const int r = b->Raw.AddRow();
+    b->Index.push_back(index);
+    b->FailColumn.push_back(-1);
+    b->FailMessage.emplace_back();
+    b->FilteredRow.push_back(-1);
+    int filteredRow = -1;
+    try {
+      for (int c = 0; c < Columns_; ++c) {
+        TDataValue raw = Inner_->GetValue(c);
+        b->Raw.Set(r, c, raw);
+        if (b->FailColumn[r] >= 0) continue;
+        try {
+          TDataValue shown = Inner_->FilteredValue(c);
+          if (!(shown == raw)) {
+            if (filteredRow < 0) {
+              filteredRow = b->Filtered.AddRow();
+              for (int k = 0; k < c; ++k) b->Filtered.Set(filteredRow, k, b->Raw.Value(r, k));
+            }
+          }
+          if (filteredRow >= 0) b->Filtered.Set(filteredRow, c, shown);
+        } catch (const std::exception& e) {
+          b->FailColumn[r] = c;
+          b->FailMessage[r] = e.what();
+        }
+      }
+    } catch (const std::exception& e) {
+      // A value that cannot even be read raw (or held) fails the row on its
+      // first column, as FilteredValue would have.
+      if (b->FailColumn[r] < 0) {
+        b->FailColumn[r] = 0;
+        b->FailMessage[r] = e.what();
+      }
+    }
+    b->FilteredRow[r] = filteredRow;
+
+    bool end = Limit_ >= 0 && index >= Limit_;
+    try {
+      Inner_->Next();
+    } catch (...) {
+      b->EndError = std::current_exception();
+      end = true;
+    }
+    if (end && !b->EndError) {
+      // The converter asks HasNext once more before it stops at the count.
+      try {
+        Inner_->HasNext();
+      } catch (...) {
+        b->EndError = std::current_exception();
+        b->EndErrorAtHasNext = true;
+      }
+    }
+    if (end) {
+      b->Last = true;
+      b->EndIndex = Inner_->GetRecordIndex();
+      hand(std::move(b));
+      return;
+    }
+    if (b->Raw.RowCount() >= BlockRows || b->Raw.ByteSize() + b->Filtered.ByteSize() >= BlockBytes) {
+      hand(std::move(b));
+      b = take();
+      if (!b) return;
+      b->Clear(Columns_);
+    }
+    {
+      std::lock_guard<std::mutex> g(Lock_);
+      if (Cancel_) return;
+    }
+  }
+}
+
+void TPrefetchReader::TakeBlock() {
+  std::unique_ptr<Block> next;
+  {
+    std::unique_lock<std::mutex> g(Lock_);
+    if (Current_) Free_.push_back(std::move(Current_));
+    Filled_.wait(g, [this] { return !Ready_.empty(); });
+    next = std::move(Ready_.front());
+    Ready_.pop_front();
+  }
+  Freed_.notify_one();
+  Current_ = std::move(next);
+  Row_ = 0;
+}
+
+bool TPrefetchReader::HasNext() {
+  if (!Streaming_) {
+    StartStreaming();
+    TakeBlock();
+    while (!OnRow() && !Current_->Last) TakeBlock();
+    if (!OnRow()) {
+      AtEnd_ = true;
+      Index_ = Current_->EndIndex;
+      if (Current_->EndError && !Current_->EndErrorAtHasNext) std::rethrow_exception(Current_->EndError);
+    }
+  }
+  if (OnRow()) return true;
+  if (AtEnd_ && Current_ && Current_->EndError && Current_->EndErrorAtHasNext)
+    std::rethrow_exception(Current_->EndError);
+  return false;
+}
+
+void TPrefetchReader::Next() {
+  if (!Streaming_) {
+    Inner_->Next();
+    return;
+  }
+  if (!OnRow()) return;
+  ++Row_;
+  if (OnRow()) {
+    Index_ = Current_->Index[Row_];
+    return;
+  }
+  while (!Current_->Last) {
+    TakeBlock();
+    if (OnRow()) {
+      Index_ = Current_->Index[Row_];
+      return;
+    }
+  }
+  AtEnd_ = true;
+  Index_ = Current_->EndIndex;
+  if (Current_->EndError && !Current_->EndErrorAtHasNext) std::rethrow_exception(Current_->EndError);
+}
+
+TDataValue TPrefetchReader::GetValue(int i) {
+  if (!Streaming_) return Inner_->GetValue(i);
+  if (!OnRow()) throw Exception("No current row");
+  if (i < 0 || i >= Columns_) throw Exception("Field index " + std::to_string(i) + " out of range");
+  return Current_->Raw.Value(Row_, i);
+}
+
+TDataValue TPrefetchReader::FilteredValue(int i) {
+  if (!Streaming_) return Inner_->FilteredValue(i);
+  if (!OnRow()) throw Exception("No current row");
+  if (i < 0 || i >= Columns_) throw Exception("Field index " + std::to_string(i) + " out of range");
+  if (Current_->FailColumn[Row_] == i) throw Exception(Current_->FailMessage[Row_]);
+  int f = Current_->FilteredRow[Row_];
+  return f >= 0 ? Current_->Filtered.Value(f, i) : Current_->Raw.Value(Row_, i);
+}
+
+}  // namespace velmora

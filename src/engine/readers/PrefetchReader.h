@@ -1,0 +1,122 @@
+#pragma once
+//! A reader that reads ahead on a thread of its own, so that fetching and
+//! converting the source's rows overlaps with writing them.
+//!
+//! The inner reader is driven by the converter's thread until the first
+//! HasNext after Open; from then on a producer thread reads rows (their values
+//! and the values as the converter writes them, FilteredValue) into blocks and
+//! hands the blocks over through a bounded queue: at most a few blocks of at
+//! most BlockRows rows or about BlockBytes characters are held at any time, so
+//! memory stays flat however long the source is.
+//!
+//! Everything the converter sees is what the inner reader would have shown it,
+//! row by row and in the same order: positions, values, a value that could not
+//! be read (FilteredValue throws the same message for that row and column), and
+//! a failed fetch (Next or HasNext throws at the row where the inner reader
+//! threw). The producer stops at the record count when the converter stops
+//! there, so a window of rows does not read the rest of the source.
+//!
+//! Threads: every public function is called by the converter's thread. The
+//! inner reader is used by the producer while it runs and by the converter's
+//! thread otherwise; Close (or the destructor) stops and joins the producer
+//! before closing the inner reader. The inner reader is not owned.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/readers/DataReader.h"
+
+namespace velmora {
+
+class TPrefetchReader : public TDataReader {
+ public:
+  explicit TPrefetchReader(TDataReader* inner);
+  ~TPrefetchReader() override;
+  TPrefetchReader(const TPrefetchReader&) = delete;
+  TPrefetchReader& operator=(const TPrefetchReader&) = delete;
+
+  //! Rows per block handed over, and the characters after which a block ends early.
+  int BlockRows = 512;
+  std::size_t BlockBytes = 2u << 20;
+  //! Blocks filled ahead of the converter at most.
+  int QueueBlocks = 4;
+
+  std::int64_t GetRecordIndex() const override;
+  std::string GetPositionText() const override;
+  bool GetHasHeaderRow() const override { return Inner_->GetHasHeaderRow(); }
+  std::string GetDescription() override { return Inner_->GetDescription(); }
+  void Open() override;
+  //! Stops and joins the producer, then closes the inner reader. Never throws.
+  void Close() override;
+  void OpenFirst(int n) override;
+  void GotoIndex(std::int64_t n) override;
+  bool HasNext() override;
+  void Next() override;
+  std::string GetFieldName(int i) override;
+  TDataValue GetValue(int i) override;
+  TDataValue FilteredValue(int i) override;
+  std::int64_t GetRecordCount() override;
+  int GetFieldCount() override;
+  bool IgnoreRecordCount() override;
+  std::string GetSourceDesc() override { return Inner_->GetSourceDesc(); }
+  std::string GetBadFileName() override { return Inner_->GetBadFileName(); }
+
+ private:
+  struct Block {
+    TRowBlock Raw;
+    //! Set when the inner reader's written values differ from its values.
+    TRowBlock Filtered;
+    std::vector<std::int64_t> Index;
+    //! Per row: the column whose FilteredValue threw (-1: none) and its message.
+    std::vector<int> FailColumn;
+    std::vector<std::string> FailMessage;
+    //! Per row: its row in Filtered, or -1 when the written values are the values.
+    std::vector<int> FilteredRow;
+    //! After the last row: the inner reader failed to move on (Next) or to
+    //! tell whether there is a row (HasNext); EndIndex is its position then.
+    std::exception_ptr EndError;
+    bool EndErrorAtHasNext = false;
+    bool Last = false;
+    std::int64_t EndIndex = 0;
+    void Clear(int columns);
+  };
+
+  TDataReader* Inner_;
+  bool Streaming_ = false;
+  int Columns_ = 0;
+  std::int64_t Limit_ = -1;  // the last position the converter reads; -1 none
+  std::vector<std::string> FieldNames_;
+  std::int64_t RecordCount_ = 0;
+  bool IgnoreCount_ = false;
+
+  // producer side
+  std::thread Producer_;
+  std::mutex Lock_;
+  std::condition_variable Filled_, Freed_;
+  std::deque<std::unique_ptr<Block>> Ready_;
+  std::vector<std::unique_ptr<Block>> Free_;
+  bool Cancel_ = false;
+
+  // converter side
+  std::unique_ptr<Block> Current_;
+  int Row_ = 0;             // row of Current_
+  std::int64_t Index_ = 0;  // the position shown
+  bool AtEnd_ = false;      // past the last row of the last block
+  std::exception_ptr HasNextError_;
+
+  void StartStreaming();
+  void StopStreaming() noexcept;
+  void Produce();
+  //! Takes the next block from the queue (waits); false when none will come.
+  void TakeBlock();
+  bool OnRow() const { return Current_ && Row_ < Current_->Raw.RowCount(); }
+};
+
+}  // namespace velmora

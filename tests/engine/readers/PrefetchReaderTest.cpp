@@ -1,0 +1,161 @@
+// The read-ahead reader must show the converter exactly what the reader it
+// wraps shows: positions, values, failed values, failed fetches, the stop at
+// the record count. Each case drives both through the converter's loop and
+// compares what was seen, row by row.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "../MemoryReader.h"
+#include "base/Exception.h"
+#include "engine/readers/PrefetchReader.h"
+
+namespace velmora::test {
+namespace {
+
+struct Faults {
+  std::int64_t ValueFailRow = 0;  // FilteredValue throws for this row ...
+  int ValueFailColumn = 1;        // ... and column
+  std::int64_t NextFailRow = 0;   // Next throws when leaving this row
+  std::int64_t HasNextFailRow = 0;
+  std::int64_t Count = -2;     // record count reported; -2: the real one
+  bool Ignore = false;         // IgnoreRecordCount
+  bool UpperFiltered = false;  // FilteredValue differs from GetValue in column 0
+};
+
+class TScriptedReader : public TMemoryReader {
+ public:
+  TScriptedReader(int rows, Faults f) : TMemoryReader({"id", "name"}, MakeRows(rows), "/dev/null"), F(f) {}
+  Faults F;
+  std::atomic<std::int64_t> Furthest{0};
+
+  bool HasNext() override {
+    if (F.HasNextFailRow && RecordIndex == F.HasNextFailRow) throw Exception("cannot tell at row " + Pos());
+    return TMemoryReader::HasNext();
+  }
+  void Next() override {
+    if (F.NextFailRow && RecordIndex == F.NextFailRow) {
+      ++RecordIndex;
+      throw Exception("fetch failed after row " + std::to_string(F.NextFailRow));
+    }
+    TMemoryReader::Next();
+    if (RecordIndex > Furthest) Furthest = RecordIndex;
+  }
+  TDataValue FilteredValue(int i) override {
+    if (RecordIndex == F.ValueFailRow && i == F.ValueFailColumn) throw Exception("bad value at row " + Pos());
+    if (F.UpperFiltered && i == 0) {
+      Upper_ = "#" + std::string(GetValue(0).Data());
+      return TDataValue::Text(Upper_);
+    }
+    return GetValue(i);
+  }
+  std::int64_t GetRecordCount() override { return F.Count == -2 ? TMemoryReader::GetRecordCount() : F.Count; }
+  bool IgnoreRecordCount() override { return F.Ignore; }
+
+ private:
+  std::string Upper_;
+  std::string Pos() const { return std::to_string(RecordIndex); }
+  static std::vector<std::vector<MemoryCell>> MakeRows(int n) {
+    std::vector<std::vector<MemoryCell>> rows;
+    for (int i = 1; i <= n; ++i)
+      rows.push_back({Text(std::to_string(i)), i % 3 == 0 ? Null() : Text("name " + std::to_string(i))});
+    return rows;
+  }
+};
+
+// The converter's loop, written down as what it sees.
+std::vector<std::string> Drive(TDataReader& r) {
+  std::vector<std::string> seen;
+  try {
+    r.Open();
+    std::int64_t total = r.GetRecordCount();
+    bool ignore = r.IgnoreRecordCount() || total < 0;
+    if (!ignore && total > 0) r.GotoIndex(1);
+    while (r.HasNext()) {
+      if (!ignore && r.GetRecordIndex() > total) break;
+      std::string row = std::to_string(r.GetRecordIndex()) + r.GetPositionText() + ":";
+      for (int i = 0; i < r.GetFieldCount(); ++i) {
+        try {
+          TDataValue v = r.FilteredValue(i);
+          row += v.IsNull() ? "|NULL" : "|" + std::string(v.Data());
+        } catch (const std::exception& e) {
+          row += "|read error: " + std::string(e.what()) + " raw=" + std::string(r.GetValue(i).Data());
+          break;
+        }
+      }
+      seen.push_back(row);
+      r.Next();
+    }
+    seen.push_back("end at " + std::to_string(r.GetRecordIndex()));
+  } catch (const std::exception& e) {
+    seen.push_back("error at " + std::to_string(r.GetRecordIndex()) + ": " + e.what());
+  }
+  r.Close();
+  return seen;
+}
+
+TEST(PrefetchReaderTest, ShowsWhatTheInnerReaderShows) {
+  struct Case {
+    const char* Name;
+    int Rows;
+    Faults F;
+  };
+  const Case cases[] = {
+      {"plain", 7, {}},
+      {"empty", 0, {}},
+      {"value fails", 7, {.ValueFailRow = 4}},
+      {"value fails on the first column", 7, {.ValueFailRow = 1, .ValueFailColumn = 0}},
+      {"fetch fails", 7, {.NextFailRow = 5}},
+      {"fetch fails after the last row", 7, {.NextFailRow = 7}},
+      {"has-next fails", 7, {.HasNextFailRow = 3}},
+      {"stops at the count", 7, {.Count = 4}},
+      {"count 0", 7, {.Count = 0}},
+      {"count unknown", 7, {.Count = -1}},
+      {"count ignored", 7, {.Count = 3, .Ignore = true}},
+      {"fetch fails right after the count", 7, {.NextFailRow = 4, .Count = 4}},
+      {"written values differ", 7, {.UpperFiltered = true}},
+      {"written values differ and one fails", 7, {.ValueFailRow = 2, .UpperFiltered = true}},
+  };
+  for (const Case& c : cases) {
+    for (int blockRows : {1, 2, 3, 512}) {
+      SCOPED_TRACE(std::string(c.Name) + ", blocks of " + std::to_string(blockRows));
+      TScriptedReader direct(c.Rows, c.F);
+      TScriptedReader inner(c.Rows, c.F);
+      TPrefetchReader ahead(&inner);
+      ahead.BlockRows = blockRows;
+      ahead.QueueBlocks = 2;
+      EXPECT_EQ(Drive(ahead), Drive(direct));
+    }
+  }
+}
+
+TEST(PrefetchReaderTest, ReadsNoFurtherThanTheCount) {
+  // A window of rows must not read the rest of a large source.
+  TScriptedReader inner(1000, {.Count = 10});
+  TPrefetchReader ahead(&inner);
+  ahead.BlockRows = 4;
+  Drive(ahead);
+  EXPECT_EQ(inner.Furthest, 11);  // moved past row 10 once, as the converter's loop does
+}
+
+TEST(PrefetchReaderTest, StopsWhenClosedEarly) {
+  // The converter stops (Stop, error limit) while the producer waits on a full queue.
+  TScriptedReader inner(100000, {});
+  TPrefetchReader ahead(&inner);
+  ahead.BlockRows = 8;
+  ahead.QueueBlocks = 1;
+  ahead.Open();
+  ASSERT_TRUE(ahead.HasNext());
+  ahead.Next();
+  EXPECT_EQ(ahead.GetRecordIndex(), 2);
+  EXPECT_EQ(std::string(ahead.GetValue(1).Data()), "name 2");
+  ahead.Close();
+  EXPECT_LT(inner.Furthest, 100);
+  // and it can be opened and read again
+  EXPECT_EQ(Drive(ahead).size(), 100001u);
+}
+
+}  // namespace
+}  // namespace velmora::test
