@@ -203,6 +203,19 @@ TEST_F(HostileNames, PostgresToPostgresTableSetAndTableToTable) {
   EXPECT_EQ(PgPrimaryKey(Schema2, kOrder), "Key");
   EXPECT_EQ(PgRows(Schema2, kNonAscii), "ß1");
 
+  // An upsert by "Key" writes every hostile column through its own marker.
+  PgExec(Schema2,
+         "delete from \"Order\" where \"Key\" = 1; update \"Order\" set \"naïve\" = 'old', \"semi;colon\" "
+         "= 'x' where \"Key\" = 2;");
+  test::WriteFile(Dir.File("upsert.uld"),
+                  "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                  "SourceSchema=" +
+                      Schema + "\nSourceTable=Order\nDestSchema=" + Schema2 +
+                      "\nDestTable=Order\nLoadType=Upsert\nUpdateKey=Key\nErrorsToAllow=0\n" + logons);
+  r = Velmora({"session=" + Dir.File("upsert.uld"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgRows(Schema2, kOrder), PgRows(Schema, kOrder));
+
   // The weird table into the existing a_b%c of the second schema, replaced.
   PgExec(Schema2, "create table " + Q(kPattern) + " (id int, \"v v\" text); insert into " + Q(kPattern) +
                       " values (100, 'old');");

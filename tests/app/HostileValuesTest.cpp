@@ -111,6 +111,23 @@ TEST_F(HostileValues, SqliteIntoPostgres) {
   EXPECT_THAT(bad, HasSubstr("\"4\",\"year 10000\",,\"10000-01-01\""));
   EXPECT_THAT(bad, HasSubstr("\"5\",\"\xC3\""));
   EXPECT_THAT(bad, Not(HasSubstr("\"after\"")));
+
+  // Keyed writes go through ODBC: the same texts fail their rows there,
+  // naming the column, and the rows around them are written.
+  test::WriteFile(Dir.File("upsert.uld"),
+                  "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                  "SourceSchema=main\nSourceTable=V\nDestSchema=" +
+                      Schema + "\nDestTable=V\nLoadType=Upsert\nUpdateKey=id\nErrorsToAllow=50\n" +
+                      SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
+  std::filesystem::remove(LogFile);
+  r = Velmora({"session=" + Dir.File("upsert.uld"), "logfile=" + LogFile});
+  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
+  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + v), "1,6");
+  for (int row : {2, 5}) {
+    std::size_t at = r.Log.find("Row " + std::to_string(row) + "\r\n");
+    ASSERT_NE(at, std::string::npos) << r.Log;
+    EXPECT_THAT(r.Log.substr(at, r.Log.find("\r\n[", at) - at), HasSubstr("Column t: The text is not valid UTF-8"));
+  }
 }
 
 // Into SQLite, whose text columns take any bytes: the texts that are not

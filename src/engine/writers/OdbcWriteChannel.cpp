@@ -180,7 +180,13 @@ void TOdbcWriteChannel::SetRow(std::size_t p, const TRowBlock& rows, int row) {
     else if (v.IsBytes())
       Stmt_->SetBytes(p, c, v.Data());
     else
-      Stmt_->SetText(p, c, v.Data());
+      try {
+        Stmt_->SetText(p, c, v.Data());
+      } catch (const odbc::OdbcError& e) {
+        // A text the driver cannot be handed (not UTF-8): the row fails, and
+        // the message says which column held it.
+        throw Exception("Column " + Columns_[static_cast<std::size_t>(Markers_[c])].Name + ": " + e.what());
+      }
   }
 }
 
