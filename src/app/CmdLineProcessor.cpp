@@ -169,7 +169,7 @@ int TDBConvertCmdLineProcessor::SetUpRunState() {
       // stay behind for a later resume to trust.
       LogError(std::string(e.what()) + "; the run goes on but cannot be resumed.");
       std::error_code ec;
-      std::filesystem::remove(file, ec);
+      if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
       return -1;
     }
   }
