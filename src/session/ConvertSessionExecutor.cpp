@@ -202,6 +202,7 @@ void TConvertSessionExecutor::Convert() {
   const bool sessionDone = Resume_ && RunState_->IsComplete(SessionKey_);
   bool allDone = true;  // every item done (or skipped as done) and recorded
   bool refused = false;
+  bool unitBegun = false;  // the session's unit ("*") is ready and recorded
 
   TotalRecords = 0;
   ItemsSkipped = 0;
@@ -225,26 +226,36 @@ void TConvertSessionExecutor::Convert() {
       }
     }
     std::string itemName;
+    // The first item of a unit that reaches its target readies and records
+    // it: each table of a table set, or the first item of any other session.
+    const bool beginsUnit = nton || !unitBegun;
+    bool freshStartRefused = false;
     try {
       Session_->PrepareItem(i);
       itemName = Session_->CurrentSourceItemName();
       if (itemName.empty()) itemName = unit;
-      if (Resume_ && (nton || i == 0)) PrepareFreshStart(i, unit);
+      if (Resume_ && beginsUnit) {
+        freshStartRefused = true;
+        PrepareFreshStart(i, unit);
+        freshStartRefused = false;
+      }
       // A target table marked "To Be Created" is created before its rows.
       if (destColumns && destColumns->IsNewTable) {
         Record([&] { RunState_->RecordCreated(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
         destColumns->CreateDestItem();
       }
-      if (nton || i == 0)
+      if (beginsUnit) {
         Record([&] { RunState_->RecordStarted(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
+        unitBegun = true;
+      }
     } catch (const std::exception& e) {
       ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
       if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
       FailedItems.push_back(itemName);
       ++ItemsFailedOutright;
       allDone = false;
-      // Items sharing one target cannot run without the first.
-      if (!nton) refused = true;
+      // Items sharing one target must not load into a target refused for them.
+      if (!nton && freshStartRefused) refused = true;
       continue;
     }
     if (Session_->ShouldConvertItem()) {

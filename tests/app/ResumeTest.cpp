@@ -177,6 +177,35 @@ TEST_F(Resume, WorkspaceSkipsCompletedSessions) {
   EXPECT_FALSE(fs::exists(StateFile));
 }
 
+// Several tables appended into one: the session resumes as a whole, and
+// not while the shared table holds the stopped run's rows.
+TEST_F(Resume, TablesIntoOneTableResumeAsAWhole) {
+  test::MakeSqliteSource(Source, {{"Q1", 300}, {"Q2", 300}},
+                         "update Q2 set ID = ID + 1000; update Q2 set AMOUNT = 'oops' where ID > 1100;");
+  test::MakeSqliteSource(Target, {},
+                         "create table ALLQ (ID integer primary key, NAME varchar(40), AMOUNT decimal(12,2) "
+                         "check (AMOUNT <> 'oops'));");
+  test::WriteFile(Dir.File("all.uls"),
+                  "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=main\n"
+                  "SelectedItems=Q1,Q2\nDestSchema=main\nDestTable=ALLQ\nLoadType=0\nErrorsToAllow=5\n" +
+                      Sections());
+  test::FaultRunResult r = Velmora(Args("all.uls", false));
+  ASSERT_EQ(r.Status, kExitFailed) << r.Log;
+  EXPECT_EQ(Counts("ALLQ"), "400 400");  // Q1 and the first 100 rows of Q2
+
+  RunProcess({"sqlite3", Source, "update Q2 set AMOUNT = 1 where AMOUNT = 'oops'"});
+  r = Velmora(Args("all.uls", true));
+  EXPECT_EQ(r.Status, kExitFailed);
+  EXPECT_THAT(r.Log, HasSubstr("\"main\".\"ALLQ\" holds 400 rows"));
+  EXPECT_EQ(Counts("ALLQ"), "400 400") << "Q2 must not be loaded alone into the refused table";
+
+  SqliteValue(Target, "delete from ALLQ");
+  r = Velmora(Args("all.uls", true));
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(Counts("ALLQ"), "600 600");
+  EXPECT_FALSE(fs::exists(StateFile));
+}
+
 // The argument and the state file: wrong values, a missing log, a file that
 // is not a state file, no state file, and a last line cut short by a kill.
 TEST_F(Resume, ArgumentAndStateFileCases) {
