@@ -145,7 +145,12 @@ void TTableItemMapDestColumnOptions::CreateDestIndexes() {
 }
 
 void TTableItemMapDestColumnOptions::SaveToFile(TMyIniFile& file, const std::string& section) {
-  ini::WriteText(file, section, "TableMaps", Items_ ? TableMapsToText(*Items_) : std::string());
+  std::string maps = Items_ ? TableMapsToText(*Items_) : std::string();
+  // An empty "TableMaps" reads back as "every chosen table": a session whose
+  // pairs were all left out (loading keeps only selected pairs) is written as
+  // one unselected pair, so that it still copies nothing when it is reopened.
+  if (Items_ && maps.empty() && SourceSet_ && SourceSet_->GetItemCount() > 0) maps = "0;;";
+  ini::WriteText(file, section, "TableMaps", maps);
   std::vector<std::string> items;
   for (const auto& [name, text] : FieldsMaps) items.push_back(name + "=" + text);
   ini::WriteText(file, section, "FieldsMaps", ListToText(items));

@@ -1,0 +1,44 @@
+// Sessions read back what was saved: which table pairs run.
+
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "session/models/ItemMapOptions.h"
+
+namespace velmora {
+namespace {
+
+using test::WriteFile;
+
+class SessionSaveReloadTest : public test::SessionTest {};
+
+TEST_F(SessionSaveReloadTest, SelectedPairsSurviveSaveAndReload) {
+  struct Case {
+    const char* tableMaps;  // nullptr: no "TableMaps" key
+    int items;
+  };
+  const Case cases[] = {
+      {"0;A;A|0;B;B", 0},  // every pair left out: the session copies nothing
+      {"-1;A;X|0;B;Y", 1},
+      {nullptr, 2},  // no pairs stored: every chosen table, named alike
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tableMaps ? c.tableMaps : "(none)");
+    std::string path = Dir.File("s.ula");
+    std::string text =
+        "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSelectedItems=A,B\n";
+    if (c.tableMaps) text += std::string("TableMaps=") + c.tableMaps + "\n";
+    WriteFile(path, text);
+    auto session = Factory.LoadSession(path);
+    EXPECT_EQ(session->ItemCount(), c.items);
+
+    std::string copy = Dir.File("copy.ula");
+    session->WriteModels(copy);
+    auto back = Factory.LoadSession(copy);
+    EXPECT_EQ(back->ItemCount(), c.items);
+    EXPECT_TRUE(back->Equals(*session));
+  }
+}
+
+}  // namespace
+}  // namespace velmora
