@@ -42,7 +42,18 @@ void TConvertSession::LoadFromFile(const std::string& file) {
   // ("Unload", "Import", ...): read them from there rather than not at all.
   if (!ini.SectionExists(section)) {
     std::string found = TConvertTypeOptions::GetSessionSection(full);
-    if (!found.empty() && ini.SectionExists(found)) section = found;
+    if (!found.empty() && ini.SectionExists(found)) {
+      section = found;
+    } else {
+      // The text search also sees names inside values ("select [Import] ..."):
+      // take the first of the main section names the file really has.
+      for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
+        if (ini.SectionExists(name)) {
+          section = name;
+          break;
+        }
+      }
+    }
   }
   for (TDataConvertModel* model : Models_) {
     model->LoadFromFile(ini, section);

@@ -1,9 +1,12 @@
-// Sessions read back what was saved: which table pairs run.
+// Sessions read back what was saved: which table pairs run, and the settings
+// of a file whose main section is found by name.
 
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
 #include "session/models/ItemMapOptions.h"
+#include "session/models/QuerySourceOptions.h"
+#include "session/models/TableDestOptions.h"
 
 namespace velmora {
 namespace {
@@ -38,6 +41,19 @@ TEST_F(SessionSaveReloadTest, SelectedPairsSurviveSaveAndReload) {
     EXPECT_EQ(back->ItemCount(), c.items);
     EXPECT_TRUE(back->Equals(*session));
   }
+}
+
+// A file without the type's own main section is read from the main section it
+// has, even when a value names another one ("select [Import] ...").
+TEST_F(SessionSaveReloadTest, MainSectionNamedInsideAValueDoesNotHideTheRealOne) {
+  std::string path = Dir.File("q.ulq");
+  WriteFile(path,
+            "[Convert]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+            "Sql=select [Import] from t\nDestTable=T\n");
+  auto session = Factory.LoadSession(path);
+  auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSetOptions().Source());
+  EXPECT_EQ(query.Sql(), "select [Import] from t");
+  EXPECT_EQ(dynamic_cast<TTableDestOptions&>(session->DestSetOptions().Dest()).Table(), "T");
 }
 
 }  // namespace
