@@ -17,6 +17,11 @@
 
 namespace velmora::test {
 
+// The ODBC driver folder this test program was started with: tests that run
+// the application in this process point ODBCSYSINI at scratch folders of
+// their own, which the executable must not inherit.
+inline const char* const kStartOdbcSysIni = std::getenv("ODBCSYSINI");
+
 struct ExeRun {
   int Status = -1;
   std::string Out, Err, Log;
@@ -50,7 +55,7 @@ class ExeFixture : public ::testing::Test {
                                      "XDG_DATA_HOME=" + Home + "/data",
                                      "XDG_CONFIG_HOME=" + Home + "/config",
                                      "VELMORA_SETTINGS_FILE="};
-    if (const char* odbc = std::getenv("ODBCSYSINI")) argv.push_back(std::string("ODBCSYSINI=") + odbc);
+    if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
     argv.insert(argv.end(), extra.begin(), extra.end());
     return argv;
   }
