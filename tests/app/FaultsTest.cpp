@@ -57,25 +57,33 @@ class Faults : public test::FaultFixture {
   // The run that was stopped: failing status, the table named on standard
   // error and in the log, the log whole, no good row in a bad-record file.
   // Returns the committed rows the log reports for the table.
-  CommittedReport ExpectStoppedRun(const test::FaultRunResult& r, const std::string& table) {
+  // badIds: the rows of the table the target refused before the fault; the
+  // bad-record file holds them and nothing else.
+  CommittedReport ExpectStoppedRun(const test::FaultRunResult& r, const std::string& table,
+                                   const std::set<int>& badIds = {}) {
     EXPECT_EQ(r.Status, kExitFailed) << r.Err << r.Log;
     EXPECT_THAT(r.Err, HasSubstr(table));
     EXPECT_THAT(r.Log, HasSubstr("[info]\t" + Dir.File("run.ula")));
     EXPECT_THAT(r.Log, HasSubstr("End Convert"));
     EXPECT_THAT(r.Log, HasSubstr("Total Committed Records: "));
-    EXPECT_FALSE(fs::exists(BadFile(table))) << "a row that was not refused is in the bad-record file";
+    std::set<int> ids;
+    for (const std::string& line : BadLines(table))
+      ids.insert(std::stoi(line.substr(line.find_first_of("0123456789"))));
+    EXPECT_EQ(ids, badIds) << "the bad-record file must hold the refused rows and no other";
+    EXPECT_EQ(BadLines(table).size(), badIds.size());
     CommittedReport c = CommittedIn(r.Log, table);
     EXPECT_GE(c.Rows, 0) << "the log does not say how many rows of " << table << " were committed:\n" << r.Log;
     return c;
   }
 
   // Rows in the target: the committed ones, each once, the first ones of the
-  // source (rows are written and committed in source order).
-  static void ExpectCommittedRows(const CommittedReport& c, long long count, long long distinct, long long maxId) {
+  // source but the `refused` ones (rows are written and committed in order).
+  static void ExpectCommittedRows(const CommittedReport& c, long long count, long long distinct, long long maxId,
+                                  long long refused = 0) {
     EXPECT_GE(count, c.Rows);
     EXPECT_LE(count, c.Rows + c.InDoubt) << "rows reported as not committed are in the target";
     EXPECT_EQ(distinct, count) << "duplicated rows";
-    EXPECT_EQ(maxId, count) << "rows before the last committed one are missing";
+    EXPECT_EQ(maxId, count + refused) << "rows before the last committed one are missing";
   }
 };
 
@@ -83,7 +91,10 @@ class Faults : public test::FaultFixture {
 
 TEST_F(Faults, TargetServerStoppedHardMidRun) {
   test::PrivatePgServer server;
-  if (std::string why = server.Start(); !why.empty()) GTEST_SKIP() << "cannot start a PostgreSQL server: " << why;
+  if (std::string why = server.Start(); !why.empty()) {
+    if (test::PgRequired()) FAIL() << "cannot start a PostgreSQL server: " << why;
+    GTEST_SKIP() << "cannot start a PostgreSQL server: " << why;
+  }
   const PgParams& pg = server.Params();
   const std::string src = Dir.File("src.sqlite");
   test::MakeSqliteSource(src, {{"FIRST", 300}, {"BIG", 300000}, {"LAST", 300}});
@@ -134,7 +145,10 @@ TEST_F(Faults, TargetServerStoppedHardMidRun) {
 
 TEST_F(Faults, SourceServerStoppedHardMidRun) {
   test::PrivatePgServer server;
-  if (std::string why = server.Start(); !why.empty()) GTEST_SKIP() << "cannot start a PostgreSQL server: " << why;
+  if (std::string why = server.Start(); !why.empty()) {
+    if (test::PgRequired()) FAIL() << "cannot start a PostgreSQL server: " << why;
+    GTEST_SKIP() << "cannot start a PostgreSQL server: " << why;
+  }
   const PgParams& pg = server.Params();
   for (const auto& [table, rows] : {std::pair<std::string, int>{"FIRST", 300}, {"BIG", 150000}}) {
     ASSERT_EQ(test::Psql(pg, "create table \"" + table +
@@ -197,7 +211,9 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
     ~Drop() { test::Psql(pg, "drop schema if exists " + schema + " cascade"); }
   } drop{direct, schema};
   const std::string src = Dir.File("src.sqlite");
-  test::MakeSqliteSource(src, {{"FIRST", 300}, {"BIG", 300000}});
+  // Three rows the target refuses, before the cut.
+  test::MakeSqliteSource(src, {{"FIRST", 300}, {"BIG", 300000}},
+                         "update BIG set AMOUNT = 'oops' where ID in (10, 20, 30);");
   auto proxy = std::make_unique<test::CuttableProxy>(direct.host, std::stoi(direct.port));
   PgParams viaProxy = direct;
   viaProxy.port = std::to_string(proxy->Port());
@@ -218,7 +234,7 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
   test::FaultRunResult r = Velmora({"session=" + Dir.File("run.ula"), "logfile=" + LogFile}, o);
   ASSERT_NE(r.Status, kExitOk) << "the run ended before the connection was cut: make BIG larger\n" << r.Log;
   EXPECT_LT(Clock::now() - cutAt, std::chrono::seconds(60)) << "the run went on long after the connection was cut";
-  CommittedReport c = ExpectStoppedRun(r, "BIG");
+  CommittedReport c = ExpectStoppedRun(r, "BIG", {10, 20, 30});
   // The server rolls back what the cut connection had not committed.
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -232,15 +248,16 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
                                 schema + ".\"BIG\"");
   long long count = 0, distinct = 0, maxId = 0;
   std::sscanf(got.c_str(), "%lld %lld %lld", &count, &distinct, &maxId);
-  ExpectCommittedRows(c, count, distinct, maxId);
+  ExpectCommittedRows(c, count, distinct, maxId, 3);
 
   proxy.reset();
   test::WriteFile(Dir.File("run.ula"), TableSet({"FIRST", "BIG"}, schema, "Replace") + SqliteSection("SourceDB", src) +
                                            PgSection("TargetDB", direct));
   r = Velmora({"session=" + Dir.File("run.ula"), "logfile=" + LogFile});
-  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
   EXPECT_EQ(PgValue(direct, "select count(*) || ' ' || count(distinct \"ID\") from " + schema + ".\"BIG\""),
-            "300000 300000");
+            "299997 299997");
+  EXPECT_EQ(BadLines("BIG").size(), 3u);
 }
 
 // ---- a full disk: every file the run writes stops growing at a limit
