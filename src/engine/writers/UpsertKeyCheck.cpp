@@ -40,7 +40,7 @@ void CheckUpsertKeyIsUnique(TDBConnection& connection, const std::string& schema
   if (!info || info->Columns.empty()) return;
   if (SameColumns(info->PrimaryKeyColumns(), keys)) return;
   for (const auto& [index, kind] : info->IndexKinds.Items())
-    if (kind == "UNIQUE" && SameColumns(info->IndexColumnList(index), keys)) return;
+    if (kind == "UNIQUE" && SameColumns(Split(info->IndexColumns.Value(index), ","), keys)) return;
   throw Exception("The upsert of " + connection.Helper().QualifyName(schema, table) +
                   " needs a primary key or a unique index on exactly its key columns (" + Join(keys, ",") +
                   "); the table has none. Create one, or load with \"Update\".");
