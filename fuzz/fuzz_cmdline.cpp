@@ -88,13 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::unique_ptr<TDBLogonOption> back = NewLogon(kind);
       back->SetCmdSide(side);
       back->LoadFromCmdParams(pairs);
-      // Every value reads back as it was; the Unicode flag may change case.
+      // Every value reads back as it was; the Unicode flag and the SQL Server
+      // authentication are read without regard to case.
       std::optional<std::vector<TShellWord>> again = ShellSplit(back->GetCmdParams());
       FUZZ_CHECK(again && again->size() == words->size(), Show(text) + " / " + Show(back->GetCmdParams()));
       for (std::size_t i = 0; i < words->size(); ++i) {
         const std::string& a = (*words)[i].Text;
         const std::string& b = (*again)[i].Text;
-        bool flag = a.find("unicode=") != std::string::npos;
+        bool flag = a.find("unicode=") != std::string::npos || a.find("auth=") != std::string::npos;
         FUZZ_CHECK(flag ? SameText(a, b) : a == b,
                    logon->GetDBType() + ": " + Show(text) + " reads back as " + Show(back->GetCmdParams()));
       }

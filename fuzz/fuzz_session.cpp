@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     back = factory.LoadSession(copy);
   } catch (const Exception& e) {
-    fuzz::Fail("a saved session loads again", std::string(e.what()) + "\n--- saved file:\n" + fuzz::Show(text));
+    fuzz::Fail("a saved session loads again", std::string(e.what()) + "\n--- input:\n" + fuzz::Show(text) +
+                                                  "\n--- saved:\n" + fuzz::Show(ReadFileBytes(copy).value_or("")));
   }
   if (!back->Equals(*session)) {
     // Both sides as files, to show where they differ.

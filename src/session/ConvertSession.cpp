@@ -59,7 +59,11 @@ void TConvertSession::LoadFromFile(const std::string& file) {
     model->LoadFromFile(ini, section);
     model->Refresh();
   }
-  if (Type_->ConvertType.empty()) {
+  if (Type_->ConvertType.empty() && !Type_->SourceType.empty() && !Type_->DestType.empty()) {
+    // The file names both parts, and the models were made for them: the
+    // extension (unknown, or of another type) must not replace them.
+    Type_->ConvertType = Type_->SourceType + "To" + Type_->DestType;
+  } else if (Type_->ConvertType.empty()) {
     std::string type = Factory_.TypeOfExtension(std::filesystem::path(file).extension().string());
     auto fromExt = TConvertTypeOptions::FromConvertType(type);
     Type_->ConvertType = fromExt->ConvertType;

@@ -56,5 +56,23 @@ TEST_F(SessionSaveReloadTest, MainSectionNamedInsideAValueDoesNotHideTheRealOne)
   EXPECT_EQ(dynamic_cast<TTableDestOptions&>(session->DestSetOptions().Dest()).Table(), "T");
 }
 
+// Without "ConvertType" the type is made of the parts the file names, whatever
+// the extension: the models were made for those parts, and a save keeps them.
+TEST_F(SessionSaveReloadTest, TypeWithoutConvertTypeComesFromTheNamedParts) {
+  for (const char* name : {"s.ini", "s.uld"}) {
+    SCOPED_TRACE(name);
+    std::string path = Dir.File(name);
+    WriteFile(path, "[Unload]\nSourceType=TableSet\nDestType=TableSet\nSelectedItems=A,B\n");
+    auto session = Factory.LoadSession(path);
+    EXPECT_EQ(session->ConvertTypeOptions().ConvertType, "TableSetToTableSet");
+    EXPECT_EQ(session->ItemCount(), 2);
+    std::string copy = Dir.File(std::string("copy-") + name);
+    session->WriteModels(copy);
+    auto back = Factory.LoadSession(copy);
+    EXPECT_TRUE(back->Equals(*session));
+    EXPECT_EQ(back->ItemCount(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
