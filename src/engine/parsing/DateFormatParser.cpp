@@ -45,7 +45,9 @@ bool ParseDecimal(std::string_view text, double& out) {
   const char* e = b + text.size();
   if (*b == '+') ++b;
   auto r = std::from_chars(b, e, out, std::chars_format::fixed);
-  return r.ec == std::errc() && r.ptr == e;
+  // from_chars also reads "nan" and "inf": no day count, and converting them
+  // to an integer day would be undefined.
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
 std::string FormatG(double v) {
