@@ -104,8 +104,11 @@ void TConvertSessionExecutor::Record(const std::function<void()>& write, const s
 }
 
 void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
-  std::string where = Converter_.CurrentStep.empty() ? "before its first row"
-                                                     : "after source row " + std::to_string(Converter_.LoopCount);
+  // LoopCount counts rows whose step ended; a failure while fetching the next
+  // row comes after the current one was handed over.
+  const std::int64_t handed = Converter_.LoopCount + (Converter_.CurrentStep == "Next" ? 1 : 0);
+  std::string where =
+      Converter_.CurrentStep.empty() ? "before its first row" : "after source row " + std::to_string(handed);
   TDataWriter* writer = Item_.DataWriter();
   std::int64_t committed = Converter_.CurrentStep.empty() ? 0 : (writer ? writer->RowsCommitted() : -1);
   std::string text = itemName + ": failed " + where;
