@@ -1,13 +1,18 @@
 #include "app/CmdLineProcessor.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/ExitStatus.h"
 #include "base/Exception.h"
@@ -25,6 +30,11 @@
 namespace velmora {
 
 namespace {
+
+// The signal that asked the conversion to stop (SIGINT, SIGTERM), or 0.
+std::atomic<int> StopSignal{0};
+
+extern "C" void OnStopSignal(int sig) { StopSignal = sig; }
 
 std::string NameOf(const std::string& arg) {
   auto eq = arg.find('=');
@@ -187,6 +197,52 @@ void TDBConvertCmdLineProcessor::FinishRunState() {
           ": run it again with resume=1 to skip what was copied completely.");
 }
 
+// While sessions run, SIGINT and SIGTERM stop the running session after its
+// current row, as the window's Stop does: what was written is committed, the
+// summary and the run state are written, and no later session starts. The
+// handlers reset themselves, so a second signal ends the process at once.
+// A watcher thread turns the flag the handler sets into the executor's Stop.
+class TDBConvertCmdLineProcessor::TStopOnSignal {
+ public:
+  explicit TStopOnSignal(TDBConvertCmdLineProcessor& owner) : Owner_(owner) {
+    StopSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, &OldInt_);
+    sigaction(SIGTERM, &sa, &OldTerm_);
+    Watcher_ = std::thread([this] {
+      bool told = false;
+      while (!Done_) {
+        if (StopSignal && !told) {
+          std::lock_guard<std::mutex> g(Owner_.RunningLock_);
+          if (Owner_.Running_) {
+            Owner_.Running_->Stop();
+            told = true;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~TStopOnSignal() {
+    Done_ = true;
+    Watcher_.join();
+    sigaction(SIGINT, &OldInt_, nullptr);
+    sigaction(SIGTERM, &OldTerm_, nullptr);
+  }
+
+ private:
+  TDBConvertCmdLineProcessor& Owner_;
+  struct sigaction OldInt_ {
+  }, OldTerm_{};
+  std::atomic<bool> Done_{false};
+  std::thread Watcher_;
+};
+
+bool TDBConvertCmdLineProcessor::StopAsked() const { return StopSignal != 0; }
+
 int TDBConvertCmdLineProcessor::Execute() {
   SessionFile = Args_.Value("session");
   WorkspaceFile = Args_.Value("workspace");
@@ -196,9 +252,11 @@ int TDBConvertCmdLineProcessor::Execute() {
   }
   if (!Logon()) return kExitFailed;
   if (!WorkspaceFile.empty()) {
+    TStopOnSignal stop(*this);
     RunWorkspace();
     FinishRunState();
   } else if (!SessionFile.empty()) {
+    TStopOnSignal stop(*this);
     RunSession();
     FinishRunState();
   } else if (!Args_.Value("source_sql").empty()) {
@@ -291,6 +349,11 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   }
   LogInfo(WorkspaceFile);
   for (const std::string& line : ReadLines(WorkspaceFile)) {
+    if (StopAsked()) {
+      LogError("Stopped: " + line + " and the sessions after it do not run.");
+      AnyFailed_ = true;
+      break;
+    }
     SessionFile = line;
     RunSession();
   }
@@ -323,11 +386,22 @@ void TDBConvertCmdLineProcessor::RunSession() {
   executor.SetSession(session.get());
   executor.SetOutputer(&outputer);
   if (Recording_) executor.SetRunState(&State_, Resume_, TRunState::SessionKey(SessionFile));
+  {
+    std::lock_guard<std::mutex> g(RunningLock_);
+    Running_ = &executor;
+  }
   bool ok = executor.Execute();
-  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || executor.WasStopped ||
+  {
+    std::lock_guard<std::mutex> g(RunningLock_);
+    Running_ = nullptr;
+  }
+  // A signal that came while the run was being set up stopped nothing yet.
+  const bool stopped = executor.WasStopped || StopAsked();
+  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || stopped ||
       executor.BadFileFailures > 0) {
     AnyFailed_ = true;
     std::cerr << "velmora: " << SessionFile << ": the run failed";
+    if (stopped) std::cerr << " (stopped)";
     if (executor.ErrorLimitReached) std::cerr << " (error limit reached)";
     if (executor.BadFileFailures > 0) std::cerr << " (rejected rows could not be kept in the bad-record file)";
     if (!executor.FailedItems.empty()) {

@@ -8,11 +8,15 @@
 //! kExitOk when everything ran and every row was converted, kExitRowsRejected
 //! when the run completed with rejected rows, kExitFailed when anything failed.
 //! Errors also go to standard error, so a run under cron is never silent.
+//! SIGINT and SIGTERM stop a running session after its current row (what was
+//! written is committed, the run counts as failed and can be resumed); a
+//! second signal ends the process at once.
 //! Argument values and connection strings are never logged.
 //!
 //! One thread.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@ namespace velmora {
 class TSessionObjectFactory;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
+class TConvertSessionExecutor;
 
 //! The arguments, matched by name without regard to case; the first
 //! occurrence of a name counts; values are trimmed.
@@ -73,6 +78,11 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool AnyRejected_ = false;
   //! The run's record beside the log (resume=1 continues a stopped run).
   TRunState State_;
+  //! The executor of the running session, for a stop asked by a signal.
+  class TStopOnSignal;
+  std::mutex RunningLock_;
+  TConvertSessionExecutor* Running_ = nullptr;
+  bool StopAsked() const;
   bool Recording_ = false;
   bool Resume_ = false;
   //! Reads "resume" and sets the record up; returns an exit status, or -1 to go on.

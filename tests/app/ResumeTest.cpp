@@ -46,51 +46,68 @@ class Resume : public test::FaultFixture {
   }
 };
 
-// The process killed while its third table was being copied: the resumed
-// run skips the two finished tables, drops and re-creates the third (the run
-// created it) and copies the rest.
-TEST_F(Resume, KilledRunSkipsFinishedTablesAndStartsTheBrokenOneAfresh) {
+// The run ended while its third table was being copied: killed outright, or
+// stopped by SIGTERM (which commits what was written and says so). The
+// resumed run skips the two finished tables, drops and re-creates the third
+// (the run created it) and copies the rest.
+TEST_F(Resume, StoppedRunSkipsFinishedTablesAndStartsTheBrokenOneAfresh) {
   test::MakeSqliteSource(Source, {{"T1", 3000}, {"T2", 3000}, {"T3", 60000}, {"T4", 3000}});
-  test::WriteFile(Target, "");
   test::WriteFile(Dir.File("set.ula"), TableSet({"T1", "T2", "T3", "T4"}, "main", "Append") + Sections());
-  test::RunOptions o;
-  o.Watch = [&](int pid) {
-    // Two tables reported done and some rows of the third committed.
-    WaitFor(
-        [&] {
-          std::string log = test::ReadFile(LogFile);
-          std::size_t done = 0;
-          for (std::size_t at = log.find("records    Elapsed"); at != std::string::npos;
-               at = log.find("records    Elapsed", at + 1))
-            ++done;
-          return ::kill(pid, 0) != 0 || (done >= 2 && RunProcess({"sqlite3", "-cmd", ".timeout 2000", Target,
-                                                                  "select 1 from T3 limit 1 offset 999"})
-                                                              .Output.find('1') == 0);
-        },
-        120);
-    ::kill(pid, SIGKILL);
-  };
-  test::FaultRunResult r = Velmora(Args("set.ula", false), o);
-  ASSERT_EQ(r.Status, 128 + SIGKILL) << "the run ended before it was killed: make T3 larger\n" << r.Log;
-  std::string state = test::ReadFile(StateFile);
-  EXPECT_THAT(state, HasSubstr("\tT2\tT2\t3000\t0\n"));
-  EXPECT_THAT(state, HasSubstr("started\t" + Dir.File("set.ula") + "\tT3\tT3\n"));
-  EXPECT_THAT(state, Not(HasSubstr("\tT3\tT3\t")));
+  for (int sig : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(sig == SIGKILL ? "killed" : "stopped");
+    test::WriteFile(Target, "");
+    fs::remove(LogFile);
+    test::RunOptions o;
+    o.Watch = [&](int pid) {
+      // Two tables reported done and some rows of the third committed.
+      WaitFor(
+          [&] {
+            std::string log = test::ReadFile(LogFile);
+            std::size_t done = 0;
+            for (std::size_t at = log.find("records    Elapsed"); at != std::string::npos;
+                 at = log.find("records    Elapsed", at + 1))
+              ++done;
+            return ::kill(pid, 0) != 0 || (done >= 2 && RunProcess({"sqlite3", "-cmd", ".timeout 2000", Target,
+                                                                    "select 1 from T3 limit 1 offset 999"})
+                                                                .Output.find('1') == 0);
+          },
+          120);
+      ::kill(pid, sig);
+    };
+    test::FaultRunResult r = Velmora(Args("set.ula", false), o);
+    if (sig == SIGKILL) {
+      ASSERT_EQ(r.Status, 128 + SIGKILL) << "the run ended before it was killed: make T3 larger\n" << r.Log;
+    } else {
+      ASSERT_EQ(r.Status, kExitFailed) << r.Err << r.Log;
+      EXPECT_THAT(r.Err, HasSubstr("(stopped)"));
+      EXPECT_THAT(r.Log, HasSubstr("Stopped"));
+      // What the stopped table reports is what it committed.
+      std::smatch m;
+      std::string log = r.Log;
+      ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(To Table: "main"\."T3"\r\n[^\n]*\] (\d+) records)"))) << log;
+      EXPECT_EQ(Counts("T3"), m[1].str() + " " + m[1].str());
+      EXPECT_THAT(r.Log, Not(HasSubstr("T4")));
+    }
+    std::string state = test::ReadFile(StateFile);
+    EXPECT_THAT(state, HasSubstr("\tT2\tT2\t3000\t0\n"));
+    EXPECT_THAT(state, HasSubstr("started\t" + Dir.File("set.ula") + "\tT3\tT3\n"));
+    EXPECT_THAT(state, Not(HasSubstr("\tT3\tT3\t")));
 
-  r = Velmora(Args("set.ula", true));
-  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
-  const std::string run = LastRun(r.Log, "Resuming the run recorded in " + StateFile);
-  EXPECT_THAT(run, HasSubstr("Skipped T1: copied completely by the stopped run (3000 rows, 0 rejected)"));
-  EXPECT_THAT(run, HasSubstr("Skipped T2"));
-  EXPECT_THAT(run, HasSubstr("T3: dropped \"main\".\"T3\", which the stopped run created"));
-  EXPECT_THAT(run, HasSubstr("Skipped 2 tables"));
-  EXPECT_THAT(r.Out, HasSubstr("63000 rows converted"));
-  for (const auto& [table, rows] : {std::pair<const char*, const char*>{"T1", "3000 3000"},
-                                    {"T2", "3000 3000"},
-                                    {"T3", "60000 60000"},
-                                    {"T4", "3000 3000"}})
-    EXPECT_EQ(Counts(table), rows) << table;
-  EXPECT_FALSE(fs::exists(StateFile)) << "a run that completed leaves nothing to resume";
+    r = Velmora(Args("set.ula", true));
+    EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+    const std::string run = LastRun(r.Log, "Resuming the run recorded in " + StateFile);
+    EXPECT_THAT(run, HasSubstr("Skipped T1: copied completely by the stopped run (3000 rows, 0 rejected)"));
+    EXPECT_THAT(run, HasSubstr("Skipped T2"));
+    EXPECT_THAT(run, HasSubstr("T3: dropped \"main\".\"T3\", which the stopped run created"));
+    EXPECT_THAT(run, HasSubstr("Skipped 2 tables"));
+    EXPECT_THAT(r.Out, HasSubstr("63000 rows converted"));
+    for (const auto& [table, rows] : {std::pair<const char*, const char*>{"T1", "3000 3000"},
+                                      {"T2", "3000 3000"},
+                                      {"T3", "60000 60000"},
+                                      {"T4", "3000 3000"}})
+      EXPECT_EQ(Counts(table), rows) << table;
+    EXPECT_FALSE(fs::exists(StateFile)) << "a run that completed leaves nothing to resume";
+  }
 }
 
 // The error limit stops the middle table of three existing tables. A
