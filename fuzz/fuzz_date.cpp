@@ -145,15 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Fail("a value TryParseDate reads converts", Show(value) + " / " + Show(setting) + ": " + e.what());
     }
     FUZZ_CHECK(standard == parsed->StandardText(), Show(value) + " / " + Show(setting) + " -> " + Show(standard));
-    // Read back by the layout the standard text is written in.
-    TDateLayout layout(StandardLayout(*parsed, standard));
-    TDateTimeValue again;
-    std::string whyNot;
-    FUZZ_CHECK(layout.Parse(standard, TDateNames(), again, &whyNot), "the standard text " + Show(standard) + " of " +
-                                                                         Show(value) + " / " + Show(setting) +
-                                                                         " does not read back: " + whyNot);
-    FUZZ_CHECK(Fields(again) == Fields(*parsed), Show(value) + " / " + Show(setting) + ": " + Fields(*parsed) +
-                                                     " became " + Fields(again) + " via " + Show(standard));
+    // Read back by the layout the standard text is written in (a layout of
+    // neither date nor time fields, a fraction alone, gives no such text).
+    if (parsed->HasDate || parsed->HasTime) {
+      TDateLayout layout(StandardLayout(*parsed, standard));
+      TDateTimeValue again;
+      std::string whyNot;
+      FUZZ_CHECK(layout.Parse(standard, TDateNames(), again, &whyNot), "the standard text " + Show(standard) + " of " +
+                                                                           Show(value) + " / " + Show(setting) +
+                                                                           " does not read back: " + whyNot);
+      FUZZ_CHECK(Fields(again) == Fields(*parsed), Show(value) + " / " + Show(setting) + ": " + Fields(*parsed) +
+                                                       " became " + Fields(again) + " via " + Show(standard));
+    }
   } else {
     try {
       (void)parser->ParseDate(value, setting);
