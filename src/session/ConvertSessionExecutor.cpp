@@ -110,15 +110,23 @@ void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
   std::string where =
       Converter_.CurrentStep.empty() ? "before its first row" : "after source row " + std::to_string(handed);
   TDataWriter* writer = Item_.DataWriter();
-  std::int64_t committed = Converter_.CurrentStep.empty() ? 0 : (writer ? writer->RowsCommitted() : -1);
+  // Items loading one shared target count their commits together: the
+  // earlier items' last rows are committed (or lost) with this item's.
+  const bool shared = Item_.KeepsStartedWriter() || Item_.KeepsWriterOpen();
+  const bool reached = shared || !Converter_.CurrentStep.empty();
+  std::int64_t committed = !reached ? 0 : (writer ? writer->RowsCommitted() : -1);
   std::string text = itemName + ": failed " + where;
   if (committed >= 0) {
-    text += "; rows committed in " + Session_->CurrentDestItemName() + ": " + std::to_string(committed);
-    std::int64_t doubt = Converter_.CurrentStep.empty() || !writer ? 0 : writer->RowsInDoubt();
+    text += "; rows committed in " + Session_->CurrentDestItemName() + (shared ? " by all its tables: " : ": ") +
+            std::to_string(committed);
+    std::int64_t doubt = !reached || !writer ? 0 : writer->RowsInDoubt();
     if (doubt > 0)
       text += " (" + std::to_string(doubt) +
               " more rows were being committed when the connection was lost: they may be saved too)";
-    if (FailedItemsCommitted >= 0) FailedItemsCommitted += committed;
+    if (shared)
+      SharedCommitted_ = committed;
+    else if (FailedItemsCommitted >= 0)
+      FailedItemsCommitted += committed;
   } else {
     FailedItemsCommitted = -1;
   }
@@ -210,6 +218,7 @@ void TConvertSessionExecutor::Convert() {
   TotalRecords = 0;
   ItemsSkipped = 0;
   FailedItemsCommitted = 0;
+  SharedCommitted_ = -1;
   Output("Start Convert");
   int i = 0;
   for (; i < ItemCount && !StopRequested_ && !refused; ++i) {
@@ -334,7 +343,9 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   Output("Total Convert Records: " + std::to_string(TotalRecords));
-  if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0)
+  if (ItemsFailedOutright > 0 && SharedCommitted_ >= 0)
+    Output("Total Committed Records: " + std::to_string(SharedCommitted_));
+  else if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0)
     Output("Total Committed Records: " + std::to_string(TotalRecords + FailedItemsCommitted) +
            " (failed items included)");
   Output("End Convert");

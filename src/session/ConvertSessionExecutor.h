@@ -103,6 +103,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TRunState* RunState_ = nullptr;
   bool Resume_ = false;
   std::string SessionKey_;
+  std::int64_t SharedCommitted_ = -1;  // rows committed by a shared target's load, when it failed
   void Output(const std::string& text);
   void ReportFailure(const std::string& message, const std::string& where);
   void ItemDone(const std::string& word);
