@@ -1,11 +1,17 @@
 #include "dbaccess/DBObjectFactory.h"
 
+#include <atomic>
+
 #include "base/RttiUtil.h"
 #include "dbaccess/DBUtils.h"
 
 namespace velmora {
 
-TDBObjectFactory::TDBObjectFactory(const std::string& kind) : Kind_(kind) {
+namespace {
+std::atomic<std::uint64_t> g_factorySerial{0};
+}  // namespace
+
+TDBObjectFactory::TDBObjectFactory(const std::string& kind) : Kind_(kind), Serial_(++g_factorySerial) {
   Logon_ = CreateLogon(kind);
   Dictionary_ = CreateDictionary(Logon_->Connection());
   Executor_ = CreateSqlExecutor(Logon_->Connection());

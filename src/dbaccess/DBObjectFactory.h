@@ -9,6 +9,7 @@
 //! same rule (suffix "TableCreator"); logon forms belong to the GUI (see
 //! DBLogonUI.h). Final. One thread at a time.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ class TDBObjectFactory {
   TDBLogon& GetLogon() { return *Logon_; }
   TSqlExecutor& GetSqlExecutor() { return *Executor_; }
   TDBConnection& GetConnection() { return Logon_->Connection(); }
+  //! A number no other factory of this process has, also not one made later
+  //! at the same address (caches keyed by the factory compare it).
+  std::uint64_t Serial() const { return Serial_; }
 
   //! Class-level creators. Each throws "Can not find class type: <name>" or
   //! "Cast Error: TObject to <expected>, Real type: <actual>".
@@ -47,6 +51,7 @@ class TDBObjectFactory {
 
  private:
   std::string Kind_;
+  std::uint64_t Serial_;
   std::unique_ptr<TDBLogon> Logon_;
   std::unique_ptr<TDBDictionary> Dictionary_;
   std::unique_ptr<TSqlExecutor> Executor_;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 
 #include "SessionTestSupport.h"
 #include "base/DBGlobalStore.h"
@@ -16,6 +17,7 @@
 #include "schema/TableStruct.h"
 #include "session/DictionaryDatabaseSide.h"
 #include "session/FieldMapper.h"
+#include "session/models/DatabaseSide.h"
 #include "session/models/QuerySourceOptions.h"
 #include "session/models/TableDestOptions.h"
 #include "session/models/TableSourceOptions.h"
@@ -225,6 +227,39 @@ TEST_P(DatabaseSideTest, TheWritersStructureHoldsTheMappedColumnsInMappingOrder)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseSideTest, ::testing::Values("Sqlite", "Postgres"),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The side over the global store is cached per factory. A factory made where
+// a freed one lived must get a side of its own, not the freed one's.
+TEST(DatabaseSideStoreTest, AFactoryAtAFreedFactorysAddressGetsItsOwnSide) {
+  RegisterDBAccessClasses();
+  test::ScopedTempDir dir;
+  alignas(TDBObjectFactory) unsigned char storage[sizeof(TDBObjectFactory)];
+  auto make = [&](const std::string& file, const std::string& schema) {
+    test::WriteFile(dir.File(file), "");
+    auto* f = new (storage) TDBObjectFactory("Sqlite");
+    EXPECT_TRUE(f->GetLogon().LogonFromCmdParams({"sqlite_database=" + dir.File(file)}));
+    f->GetDictionary().CurrentSchema = schema;
+    return f;
+  };
+  TDBObjectFactory* saved = DestDBObjectFactory;
+  TDBObjectFactory* first = make("a.db", "first");
+  DestDBObjectFactory = first;
+  ASSERT_NE(TargetSide(), nullptr);
+  EXPECT_EQ(TargetSide()->CurrentSchema(), "first");
+  first->~TDBObjectFactory();
+  TDBObjectFactory* second = make("b.db", "second");
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  ASSERT_NE(TargetSide(), nullptr);
+  EXPECT_EQ(TargetSide()->CurrentSchema(), "second");
+  DestDBObjectFactory = saved;
+  second->~TDBObjectFactory();
+}
 
 }  // namespace
 }  // namespace velmora

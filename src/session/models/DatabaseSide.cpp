@@ -13,15 +13,17 @@ TDatabaseSide* g_source = nullptr;
 TDatabaseSide* g_target = nullptr;
 
 // The side over a global-store factory, made again when the store points
-// at another factory.
+// at another factory. Compared by serial number, not address: a factory made
+// after another was freed may have its address, and the old side would then
+// read the freed factory's dictionary.
 struct StoreSide {
-  TDBObjectFactory* Factory = nullptr;
+  std::uint64_t Serial = 0;
   std::unique_ptr<TDictionaryDatabaseSide> Side;
   TDatabaseSide* Get(TDBObjectFactory* factory) {
     if (!factory || !factory->GetConnection().Connected()) return nullptr;
-    if (factory != Factory || !Side) {
+    if (factory->Serial() != Serial || !Side) {
       Side = std::make_unique<TDictionaryDatabaseSide>(*factory);
-      Factory = factory;
+      Serial = factory->Serial();
     }
     return Side.get();
   }
