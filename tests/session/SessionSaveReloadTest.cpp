@@ -74,5 +74,25 @@ TEST_F(SessionSaveReloadTest, TypeWithoutConvertTypeComesFromTheNamedParts) {
   }
 }
 
+// An update key is read only with the load types that use it, as it is saved.
+TEST_F(SessionSaveReloadTest, UpdateKeyOnlyWithTheLoadTypesThatUseIt) {
+  struct Case {
+    const char* loadType;
+    const char* key;
+  } cases[] = {{"Append", ""}, {"1", ""}, {"Upsert", "ID"}, {"2", "ID"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loadType);
+    std::string path = Dir.File("t.uld");
+    WriteFile(path, std::string("[Load]\nConvertType=TableToTable\nSourceTable=A\nDestTable=B\nLoadType=") +
+                        c.loadType + "\nUpdateKey=ID\n");
+    auto session = Factory.LoadSession(path);
+    auto& dest = dynamic_cast<TTableDestOptions&>(session->DestSetOptions().Dest());
+    EXPECT_EQ(dest.TableOptions().UpdateKey, c.key);
+    std::string copy = Dir.File("copy.uld");
+    session->WriteModels(copy);
+    EXPECT_TRUE(Factory.LoadSession(copy)->Equals(*session));
+  }
+}
+
 }  // namespace
 }  // namespace velmora

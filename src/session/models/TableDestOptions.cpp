@@ -59,7 +59,7 @@ void TDestTableOptions::LoadFromFile(const TMyIniFile& file, const std::string& 
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (LowerCase(text) == LowerCase(names[i])) {
       LoadType = names[i];
-      UpdateKey = file.ReadString(section, "UpdateKey");
+      UpdateKey = UsesUpdateKey() ? file.ReadString(section, "UpdateKey") : std::string();
       SaveToSqlFile = file.ReadString(section, "SaveToSqlFile");
       SqlToSqlEncoding = file.ReadString(section, "SqlToSqlEncoding");
       return;
@@ -71,7 +71,9 @@ void TDestTableOptions::LoadFromFile(const TMyIniFile& file, const std::string& 
                       "] of file \"" + file.FileName() + "\": 0 Append, 1 Replace, 2 Update or 3 Upsert expected (or the name)");
   }
   LoadType = names[static_cast<std::size_t>(number)];
-  UpdateKey = file.ReadString(section, "UpdateKey");
+  // As saving does: a key left in the file from an earlier load type is
+  // not part of the setting (else a saved session reads back different).
+  UpdateKey = UsesUpdateKey() ? file.ReadString(section, "UpdateKey") : std::string();
   SaveToSqlFile = file.ReadString(section, "SaveToSqlFile");
   SqlToSqlEncoding = file.ReadString(section, "SqlToSqlEncoding");
 }
