@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string again = fuzz::ScratchFile("again" + ext);
     back->WriteModels(again);
     std::string which = back->ConvertTypeOptions().Equals(session->ConvertTypeOptions()) ? "" : " type";
-    for (std::size_t i = 1; i < session->Models().size() && i < back->Models().size(); ++i)
+    for (std::size_t i = 1; which.empty() && i < session->Models().size() && i < back->Models().size(); ++i)
       if (!back->Models()[i]->Equals(*session->Models()[i])) which += " model " + std::to_string(i);
     fuzz::Fail("the reloaded session equals the one saved",
                "differs in:" + which + "\n--- input:\n" + fuzz::Show(text) + "\n--- saved:\n" +

@@ -46,11 +46,13 @@ TEST_F(SessionSaveReloadTest, SelectedPairsSurviveSaveAndReload) {
 // A file without the type's own main section is read from the main section it
 // has, even when a value names another one ("select [Import] ...").
 TEST_F(SessionSaveReloadTest, MainSectionNamedInsideAValueDoesNotHideTheRealOne) {
-  std::string path = Dir.File("q.ulq");
+  // The extension names another type: the file's own must win.
+  std::string path = Dir.File("q.uld");
   WriteFile(path,
             "[Convert]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
             "Sql=select [Import] from t\nDestTable=T\n");
   auto session = Factory.LoadSession(path);
+  EXPECT_EQ(session->ConvertTypeOptions().ConvertType, "QueryToTable");
   auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSetOptions().Source());
   EXPECT_EQ(query.Sql(), "select [Import] from t");
   EXPECT_EQ(dynamic_cast<TTableDestOptions&>(session->DestSetOptions().Dest()).Table(), "T");

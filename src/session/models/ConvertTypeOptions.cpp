@@ -47,6 +47,16 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const 
   if (section.empty()) return nullptr;
   auto result = std::make_unique<TConvertTypeOptions>();
   TMyIniFile file(path);
+  // The text search also sees names inside values ("ConvertType=...[Load]"):
+  // read the type from a main section the file really has, as loading does.
+  if (!file.SectionExists(section)) {
+    for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
+      if (file.SectionExists(name)) {
+        section = name;
+        break;
+      }
+    }
+  }
   result->LoadFromFile(file, section);
   if (result->SourceType.empty() || result->DestType.empty()) return nullptr;
   return result;
