@@ -63,11 +63,14 @@ std::string TPostgresDBHelper::GetReadSQL(TDBConnection& connection, const std::
       // Always quoted here: a name that looks quoted is still a name.
       std::string q = "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
       std::string type = TypeNameOf(probe.Handle(), static_cast<SQLUSMALLINT>(i + 1));
+      // varchar(64), not text: a bounded column is read in blocks of rows,
+      // an unbounded one row by row. The longest such text is about 40
+      // characters ("294276-12-31 23:59:59.999999 BC", "infinity").
       if (type == "date" || type == "timestamp" || type == "timestamp without time zone") {
-        columns.push_back(q + "::text as " + q);
+        columns.push_back(q + "::text::varchar(64) as " + q);
         any = true;
       } else if (type == "timestamptz" || type == "timestamp with time zone") {
-        columns.push_back("(" + q + " at time zone current_setting('TimeZone'))::text as " + q);
+        columns.push_back("(" + q + " at time zone current_setting('TimeZone'))::text::varchar(64) as " + q);
         any = true;
       } else {
         columns.push_back(q);

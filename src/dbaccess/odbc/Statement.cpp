@@ -413,7 +413,9 @@ SQLSMALLINT Statement::TextCType(bool binary) const {
 std::size_t Statement::TerminatorBytes(bool binary) const { return binary ? 0 : Narrow() ? 1 : sizeof(SQLWCHAR); }
 
 void Statement::ReadLongRow() {
-  std::vector<char> chunk(kChunkBytes);
+  // One buffer for every row: this runs once per row of a result with large columns.
+  std::vector<char>& chunk = Chunk_;
+  chunk.resize(kChunkBytes);
   for (std::size_t i = 0; i < Columns_.size(); ++i) {
     ColumnBuffer& b = Buffers_[i];
     b.Long.clear();

@@ -194,6 +194,7 @@ class Statement {
   std::vector<SQLUSMALLINT> ParamStatus_;
   std::size_t RowArraySize_ = 50;
   bool LongMode_ = false;
+  std::vector<char> Chunk_;  // ReadLongRow's buffer
   std::vector<ColumnDesc> Columns_;
   std::vector<ColumnBuffer> Buffers_;
   SQLULEN RowsFetched_ = 0;
