@@ -96,5 +96,18 @@ TEST_F(SessionSaveReloadTest, UpdateKeyOnlyWithTheLoadTypesThatUseIt) {
   }
 }
 
+// A main section header that the text search does not see ("[ Load ]") still
+// gives the type, so that the models fit it.
+TEST_F(SessionSaveReloadTest, TypeComesFromTheHeaderTheIniReaderSees) {
+  std::string path = Dir.File("spaced.ula");
+  WriteFile(path, "[ Load ]\nSourceType=Table\nDestType=Table\nSourceTable=A\nDestTable=B\n");
+  auto session = Factory.LoadSession(path);
+  EXPECT_EQ(session->ConvertTypeOptions().ConvertType, "TableToTable");
+  EXPECT_EQ(session->ItemCount(), 1);
+  std::string copy = Dir.File("copy.ula");
+  session->WriteModels(copy);
+  EXPECT_TRUE(Factory.LoadSession(copy)->Equals(*session));
+}
+
 }  // namespace
 }  // namespace velmora

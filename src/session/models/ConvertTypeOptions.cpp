@@ -44,12 +44,12 @@ std::string TConvertTypeOptions::GetSessionSection(const std::string& path) {
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const std::string& path) {
   std::string section = GetSessionSection(path);
-  if (section.empty()) return nullptr;
-  auto result = std::make_unique<TConvertTypeOptions>();
   TMyIniFile file(path);
-  // The text search also sees names inside values ("ConvertType=...[Load]"):
-  // read the type from a main section the file really has, as loading does.
-  if (!file.SectionExists(section)) {
+  // The text search also sees names inside values ("ConvertType=...[Load]")
+  // and misses headers the INI reader accepts ("[ Load ]"): read the type
+  // from a main section the file really has, as loading the models does.
+  if (section.empty() || !file.SectionExists(section)) {
+    section.clear();
     for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
       if (file.SectionExists(name)) {
         section = name;
@@ -57,6 +57,8 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const 
       }
     }
   }
+  if (section.empty()) return nullptr;
+  auto result = std::make_unique<TConvertTypeOptions>();
   result->LoadFromFile(file, section);
   if (result->SourceType.empty() || result->DestType.empty()) return nullptr;
   return result;
