@@ -370,7 +370,10 @@ void Statement::BindResult() {
         (binary && (c.Size == 0 || c.Size > kMaxBoundBytes)) || (!binary && c.Size > kMaxBoundChars))
       LongMode_ = true;
   }
-  std::size_t rows = LongMode_ ? 1 : RowArraySize_;
+  // A driver without the wide API (SQLite's) reads a row at a time: it steps
+  // row by row anyway (as fast, measured), and a value longer than its
+  // declared size can then be read again whole (see Fetch).
+  std::size_t rows = (LongMode_ || Narrow()) ? 1 : RowArraySize_;
   CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
             SQL_HANDLE_STMT, Handle_, Narrow(), "SQLSetStmtAttr(SQL_ATTR_ROW_BIND_TYPE)");
   CheckOdbc(SQLSetStmtAttrW(Handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), SQL_HANDLE_STMT,
@@ -413,30 +416,32 @@ SQLSMALLINT Statement::TextCType(bool binary) const {
 std::size_t Statement::TerminatorBytes(bool binary) const { return binary ? 0 : Narrow() ? 1 : sizeof(SQLWCHAR); }
 
 void Statement::ReadLongRow() {
+  for (std::size_t i = 0; i < Columns_.size(); ++i) ReadWhole(i);
+}
+
+void Statement::ReadWhole(std::size_t i) {
   // One buffer for every row: this runs once per row of a result with large columns.
   std::vector<char>& chunk = Chunk_;
   chunk.resize(kChunkBytes);
-  for (std::size_t i = 0; i < Columns_.size(); ++i) {
-    ColumnBuffer& b = Buffers_[i];
-    b.Long.clear();
-    b.LongNull = false;
-    SQLSMALLINT cType = TextCType(b.Binary);
-    std::size_t room = chunk.size() - TerminatorBytes(b.Binary);
-    for (;;) {
-      SQLLEN ind = 0;
-      SQLRETURN rc = SQLGetData(Handle_, static_cast<SQLUSMALLINT>(i + 1), cType, chunk.data(),
-                                static_cast<SQLLEN>(chunk.size()), &ind);
-      if (rc == SQL_NO_DATA) break;
-      CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLGetData");
-      if (ind == SQL_NULL_DATA) {
-        b.LongNull = true;
-        break;
-      }
-      bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room);
-      std::size_t got = more ? room : static_cast<std::size_t>(ind);
-      b.Long.append(chunk.data(), got);
-      if (!more) break;
+  ColumnBuffer& b = Buffers_[i];
+  b.Long.clear();
+  b.LongNull = false;
+  SQLSMALLINT cType = TextCType(b.Binary);
+  std::size_t room = chunk.size() - TerminatorBytes(b.Binary);
+  for (;;) {
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(Handle_, static_cast<SQLUSMALLINT>(i + 1), cType, chunk.data(),
+                              static_cast<SQLLEN>(chunk.size()), &ind);
+    if (rc == SQL_NO_DATA) break;
+    CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLGetData");
+    if (ind == SQL_NULL_DATA) {
+      b.LongNull = true;
+      break;
     }
+    bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room);
+    std::size_t got = more ? room : static_cast<std::size_t>(ind);
+    b.Long.append(chunk.data(), got);
+    if (!more) break;
   }
 }
 
@@ -454,21 +459,30 @@ bool Statement::Fetch() {
     RowsFetched_ = 1;
     ReadLongRow();
   } else {
+    for (ColumnBuffer& b : Buffers_) b.Overflow = false;
     for (std::size_t r = 0; r < RowsFetched_; ++r) {
       if (RowStatus_[r] == SQL_ROW_ERROR) {
         auto records = ReadDiagRecords(SQL_HANDLE_STMT, Handle_, Narrow());
         throw OdbcError("Row " + std::to_string(FetchedTotal_ + r + 1) + " could not be read", std::move(records));
       }
       for (std::size_t i = 0; i < Buffers_.size(); ++i) {
-        const ColumnBuffer& b = Buffers_[i];
+        ColumnBuffer& b = Buffers_[i];
         SQLLEN ind = b.Ind[r];
         if (ind == SQL_NULL_DATA) continue;
         std::size_t room = b.Width - TerminatorBytes(b.Binary);
-        if (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) > room)
-          throw OdbcError("The value of column \"" + Columns_[i].Name + "\" in row " +
-                              std::to_string(FetchedTotal_ + r + 1) + " is longer than the size the driver reported (" +
-                              std::to_string(Columns_[i].Size) + "); it cannot be read whole",
-                          {});
+        if (ind != SQL_NO_TOTAL && static_cast<std::size_t>(ind) <= room) continue;
+        if (RowsFetched_ == 1) {
+          // A value longer than its column's declared size (SQLite does not
+          // hold values to it): the row is the current one, so the driver
+          // hands the value over again, whole.
+          ReadWhole(i);
+          b.Overflow = true;
+          continue;
+        }
+        throw OdbcError("The value of column \"" + Columns_[i].Name + "\" in row " +
+                            std::to_string(FetchedTotal_ + r + 1) + " is longer than the size the driver reported (" +
+                            std::to_string(Columns_[i].Size) + "); it cannot be read whole",
+                        {});
       }
     }
   }
@@ -486,14 +500,14 @@ bool Statement::IsBinaryColumn(std::size_t col) const { return Buffers_.at(col).
 
 const void* Statement::Data(std::size_t row, std::size_t col) const {
   const ColumnBuffer& b = Buffers_.at(col);
-  if (LongMode_) return b.Long.data();
+  if (LongMode_ || b.Overflow) return b.Long.data();
   return b.Data.data() + row * b.Width;
 }
 
 std::size_t Statement::Length(std::size_t row, std::size_t col) const {
   if (IsNull(row, col)) return 0;
   const ColumnBuffer& b = Buffers_.at(col);
-  if (LongMode_) return b.Long.size();
+  if (LongMode_ || b.Overflow) return b.Long.size();
   return static_cast<std::size_t>(b.Ind.at(row));
 }
 

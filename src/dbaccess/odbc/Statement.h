@@ -184,6 +184,8 @@ class Statement {
     std::vector<SQLLEN> Ind;
     std::string Long;  // long mode: the current row's value, read with SQLGetData
     bool LongNull = true;
+    //! The current row's value was longer than the buffer and is in Long.
+    bool Overflow = false;
   };
   Connection* Connection_ = nullptr;
   SQLHSTMT Handle_ = SQL_NULL_HSTMT;
@@ -194,7 +196,9 @@ class Statement {
   std::vector<SQLUSMALLINT> ParamStatus_;
   std::size_t RowArraySize_ = 50;
   bool LongMode_ = false;
-  std::vector<char> Chunk_;  // ReadLongRow's buffer
+  std::vector<char> Chunk_;  // ReadWhole's buffer
+  //! Reads column i of the current row whole into its Long buffer.
+  void ReadWhole(std::size_t i);
   std::vector<ColumnDesc> Columns_;
   std::vector<ColumnBuffer> Buffers_;
   SQLULEN RowsFetched_ = 0;

@@ -74,6 +74,22 @@ TEST_F(SqliteReaderTest, RowWindowAndColumnSubset) {
   EXPECT_TRUE(cols->GetValue(1).IsNull());
 }
 
+TEST_F(SqliteReaderTest, ValuesLongerThanTheirDeclaredSizeArriveWhole) {
+  // SQLite keeps any length in a VARCHAR(5) column; the values must not be
+  // cut, nor stop the read.
+  Conn_->ExecSQL("create table v (id integer, code varchar(5), raw varbinary(2))");
+  const std::string longText = "ab\xC3\xA9" + std::string(300, 'x') + "\xE8\xA1\xA8";
+  Conn_->ExecSQL("insert into v values (1, 'abc', x'01'), (2, '" + longText + "', x'00112233445566'), (3, 'de', null)");
+  Reader_->SQL = "select id, code, raw from v order by id";
+  Reader_->Open();
+  std::vector<std::string> seen;
+  while (Reader_->HasNext()) {
+    seen.push_back(std::string(Reader_->GetValue(1).Data()) + "|" + Reader_->GetValue(2).DisplayText());
+    Reader_->Next();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"abc|01", longText + "|00112233445566", "de|"}));
+}
+
 TEST_F(SqliteReaderTest, UnknownCountReadsToTheEnd) {
   // A statement the count query cannot wrap: the count is unknown, and the
   // reader asks to be read to its end rather than stopping before row 1.
