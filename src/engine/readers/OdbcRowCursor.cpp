@@ -1,6 +1,7 @@
 #include "engine/readers/OdbcRowCursor.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/Exception.h"
 
@@ -8,18 +9,11 @@ namespace velmora {
 
 void TOdbcRowCursor::Open(odbc::Connection& connection, const std::string& sql, std::size_t fetchRows) {
   Close();
-  Stmt_ = std::make_unique<odbc::Statement>(connection);
-  Stmt_->SetRowArraySize(fetchRows < 1 ? 1 : fetchRows);
-  try {
+  Start([&] {
+    Stmt_ = std::make_unique<odbc::Statement>(connection);
+    Stmt_->SetRowArraySize(fetchRows < 1 ? 1 : fetchRows);
     if (!Stmt_->ExecDirect(sql)) throw Exception("The statement returned no result set");
-    for (const auto& c : Stmt_->Columns()) Names_.push_back(c.Name);
-    Text_.assign(Names_.size(), {});
-    TextRow_.assign(Names_.size(), -1);
-    FetchBlock();
-  } catch (...) {
-    Close();
-    throw;
-  }
+  });
 }
 
 void TOdbcRowCursor::OpenPaged(odbc::Connection& connection, const std::string& cursor, std::size_t fetchRows) {
@@ -27,9 +21,13 @@ void TOdbcRowCursor::OpenPaged(odbc::Connection& connection, const std::string& 
   Conn_ = &connection;
   Cursor_ = cursor;
   FetchRows_ = fetchRows < 1 ? 1 : fetchRows;
+  // The first page is one row: it tells how large a row is.
+  Start([&] { ExecPage(1); });
+}
+
+void TOdbcRowCursor::Start(const std::function<void()>& execute) {
   try {
-    // The first page is one row: it tells how large a row is.
-    ExecPage(1);
+    execute();
     for (const auto& c : Stmt_->Columns()) Names_.push_back(c.Name);
     Text_.assign(Names_.size(), {});
     TextRow_.assign(Names_.size(), -1);

@@ -11,6 +11,7 @@
 //! One thread; the connection must outlive the cursor.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ class TOdbcRowCursor {
   std::size_t PageGot_ = 0;    // rows of the current page moved over
   std::size_t PageBytes_ = 0;  // bytes of values read from the current page
   void FetchBlock();
+  //! Runs execute (which makes Stmt_ hold a result), then reads the names and the first block; closes on failure.
+  void Start(const std::function<void()>& execute);
   //! Runs the next page's statement; false when the last page was short.
   bool NextPage();
   void ExecPage(std::size_t rows);

@@ -25,13 +25,8 @@ std::string TDB2Writer::RestartIdentitySQL(const TDBHelper& helper, const std::s
 }
 
 void TDB2Writer::BeforeLoad() {
-  IdentityColumns_.clear();
-  try {
-    IdentityColumns_ =
-        WrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
-  } catch (const std::exception& e) {
-    TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
-  }
+  IdentityColumns_ =
+      TryWrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
 }
 
 void TDB2Writer::AfterLoad() {

@@ -1,5 +1,6 @@
 #include "engine/writers/IdentityColumns.h"
 
+#include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBDictionary.h"
 #include "dbaccess/DBObjectFactory.h"
@@ -21,6 +22,16 @@ std::vector<std::string> WrittenIdentityColumns(TDBConnection& connection, const
       }
   }
   return identity;
+}
+
+std::vector<std::string> TryWrittenIdentityColumns(TDBConnection& connection, const std::string& schema,
+                                                   const std::string& table, const std::vector<std::string>& written) {
+  try {
+    return WrittenIdentityColumns(connection, schema, table, written);
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
+    return {};
+  }
 }
 
 }  // namespace velmora

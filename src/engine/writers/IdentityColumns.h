@@ -15,5 +15,8 @@ class TDBConnection;
 //! or auto-numbered columns of the table. Throws the catalog's errors.
 std::vector<std::string> WrittenIdentityColumns(TDBConnection& connection, const std::string& schema,
                                                 const std::string& table, const std::vector<std::string>& written);
+//! The same, empty when the catalog cannot tell (the reason goes to the debug log).
+std::vector<std::string> TryWrittenIdentityColumns(TDBConnection& connection, const std::string& schema,
+                                                   const std::string& table, const std::vector<std::string>& written);
 
 }  // namespace velmora

@@ -41,13 +41,8 @@ void TPostgresWriter::AfterWork() {
 void TPostgresWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *TableStruct_); }
 
 void TPostgresWriter::BeforeLoad() {
-  IdentityColumns_.clear();
-  try {
-    IdentityColumns_ =
-        WrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
-  } catch (const std::exception& e) {
-    TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
-  }
+  IdentityColumns_ =
+      TryWrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
 }
 
 void TPostgresWriter::AfterLoad() {
