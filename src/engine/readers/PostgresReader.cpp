@@ -1,10 +1,13 @@
 #include "engine/readers/PostgresReader.h"
 
+#include <cstdlib>
+
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
+#include "engine/writers/PgCopyChannel.h"
 
 namespace velmora {
 
@@ -18,15 +21,69 @@ bool LooksLikeQuery(const std::string& sql) {
   while (!t.empty() && t.front() == '(') t = Trim(t.substr(1));
   return StartsText(t, "select") || StartsText(t, "with") || StartsText(t, "values") || StartsText(t, "table");
 }
+std::string WithoutTrailingSemicolons(const std::string& sql) {
+  std::string query = TrimRight(sql);
+  while (!query.empty() && query.back() == ';') query = TrimRight(query.substr(0, query.size() - 1));
+  return query;
+}
+
+bool CopyReadEnabled() {
+  const char* v = std::getenv("VELMORA_PG_COPY_READ");
+  return !(v && std::string(v) == "0");
+}
 }  // namespace
+
+TPostgresReader::TPostgresReader() = default;
+TPostgresReader::~TPostgresReader() { CloseCopy(); }
+
+bool TPostgresReader::OpenCopy() {
+  if (!CopyReadEnabled() || !LooksLikeQuery(SQL)) return false;
+  std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
+  if (read != SQL) TLog::Logger().Debug(read);
+  const std::string query = WithoutTrailingSemicolons(read);
+  try {
+    if (!Pg_) {
+      // The ODBC session's own settings: ISO dates (only dates the rewrite
+      // above leaves alone, e.g. inside arrays, are affected), floats with
+      // every digit that tells them apart, bytea as hex.
+      std::map<std::string, std::string> settings = {
+          {"host", Connection_->Server},
+          {"dbname", Connection_->Database},
+          {"user", Connection_->Username},
+          {"password", Connection_->Password},
+          {"connect_timeout", std::to_string(Connection_->LoginTimeout() > 0 ? Connection_->LoginTimeout() : 15)},
+          {"options", "-c DateStyle=ISO -c extra_float_digits=3 -c bytea_output=hex"}};
+      if (Connection_->Port > 0) settings["port"] = std::to_string(Connection_->Port);
+      Pg_ = std::make_unique<TPgConnection>(settings);
+    }
+    Copy_.Open(Pg_->Handle(), query);
+  } catch (const std::exception& e) {
+    if (Copy_.Active()) {
+      // The COPY started and its first row failed: the same read through the
+      // driver would fail the same way.
+      TLog::Logger().Debug("Script Error: " + SQL + "\r\n" + e.what());
+      TLog::GetLogger("cmdline").Error("Run sql error: " + SQL + "\r\n" + e.what());
+      CloseCopy();
+      throw;
+    }
+    TLog::Logger().Debug("COPY read not started, reading through the driver: " + std::string(e.what()));
+    CloseCopy();
+    return false;
+  }
+  return true;
+}
+
+void TPostgresReader::CloseCopy() noexcept {
+  // A COPY left before its end keeps the connection busy: drop it.
+  if (!Copy_.Close() || (Pg_ && PQstatus(Pg_->Handle()) != CONNECTION_OK)) Pg_.reset();
+}
 
 bool TPostgresReader::DeclareCursor() {
   if (!LooksLikeQuery(SQL) || Connection_->InTransaction()) return false;
   // Dates and timestamps are read as the server's text (see GetReadSQL).
   std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
   if (read != SQL) TLog::Logger().Debug(read);
-  std::string query = TrimRight(read);
-  while (!query.empty() && query.back() == ';') query = TrimRight(query.substr(0, query.size() - 1));
+  const std::string query = WithoutTrailingSemicolons(read);
   Connection_->StartTransaction();
   OwnTransaction_ = true;
   try {
@@ -42,12 +99,22 @@ bool TPostgresReader::DeclareCursor() {
 
 void TPostgresReader::Open() {
   RequireConnection();
+  CloseCopy();
   Cursor_.Close();
   EndTransaction();
   // Counted before the cursor's transaction: a count that fails (a statement
   // the count cannot wrap) must not abort the transaction that holds the cursor.
   CalcRecordCount();
   const std::int64_t counted = RecordCount;
+  if (OpenCopy()) {
+    TLog::Logger().Debug("TUniDBReader.Open");
+    TLog::Logger().Debug(SQL);
+    if (FieldNames.empty())
+      for (int i = 0; i < Copy_.FieldCount(); ++i) FieldNames.push_back(Copy_.FieldName(i));
+    RecordCount = counted;
+    RecordIndex = 1;
+    return;
+  }
   if (!DeclareCursor()) {
     TUniDBReader::Open();
     return;
@@ -69,10 +136,43 @@ void TPostgresReader::Open() {
   RecordIndex = 1;
 }
 
+void TPostgresReader::OpenFirst(int n) {
+  CloseCopy();
+  TUniDBReader::OpenFirst(n);
+}
+
 void TPostgresReader::Close() {
+  CloseCopy();
   TUniDBReader::Close();
   EndTransaction();
 }
+
+void TPostgresReader::GotoIndex(std::int64_t n) {
+  if (!Copy_.Active()) {
+    TUniDBReader::GotoIndex(n);
+    return;
+  }
+  if (n == 1 && RecordIndex != 1 && !Copy_.HasRow()) throw Exception("Query is end");
+  while (RecordIndex < n && Copy_.HasRow()) Next();
+}
+
+bool TPostgresReader::HasNext() { return Copy_.Active() ? Copy_.HasRow() : TUniDBReader::HasNext(); }
+
+void TPostgresReader::Next() {
+  if (!Copy_.Active()) {
+    TUniDBReader::Next();
+    return;
+  }
+  ++RecordIndex;
+  Copy_.Next();
+}
+
+std::string TPostgresReader::GetFieldName(int i) {
+  if (Copy_.Active() && (i < 0 || i >= static_cast<int>(FieldNames.size()))) return Copy_.FieldName(i);
+  return TUniDBReader::GetFieldName(i);
+}
+
+TDataValue TPostgresReader::GetValue(int i) { return Copy_.Active() ? Copy_.Value(i) : TUniDBReader::GetValue(i); }
 
 void TPostgresReader::EndTransaction() noexcept {
   if (!OwnTransaction_) return;
