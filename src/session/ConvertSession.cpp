@@ -37,38 +37,27 @@ void TConvertSession::LoadFromFile(const std::string& file) {
   TTaskSession::LoadFromFile(file);
   std::string full = std::filesystem::absolute(file).lexically_normal().string();
   TMyIniFile ini(full);
-  std::string section = MainSection();
-  // A file of an older kind keeps its settings under another main section
-  // ("Unload", "Import", ...): read them from there rather than not at all.
-  if (!ini.SectionExists(section)) {
-    std::string found = TConvertTypeOptions::GetSessionSection(full);
-    if (!found.empty() && ini.SectionExists(found)) {
-      section = found;
-    } else {
-      // The text search also sees names inside values ("select [Import] ..."):
-      // take the first of the main section names the file really has.
-      for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
-        if (ini.SectionExists(name)) {
-          section = name;
-          break;
-        }
-      }
-    }
+  // The main section the factory read the type from, so that the type model
+  // read here describes the models made for it. A file without one reads
+  // every setting at its default.
+  std::string found = TConvertTypeOptions::MainSectionOf(ini);
+  const std::string section = found.empty() ? MainSection() : found;
+  const std::string madeFor = Type_->Describe();
+  const std::string sourceType = Type_->SourceType, destType = Type_->DestType, convertType = Type_->ConvertType;
+  Type_->LoadFromFile(ini, section);
+  Factory_.CompleteSessionType(*Type_, file, found);
+  if (Type_->SourceType != sourceType || Type_->DestType != destType) {
+    // The file's type changed since the models were made (a twin made to
+    // compare with the file), or the caller made them for another type.
+    throw EInputError("Session file \"" + file +
+                      "\" holds another kind of conversion than the session it is loaded "
+                      "into: " +
+                      Type_->Describe() + " (section [" + section + "]) instead of " + madeFor);
   }
+  if (Type_->ConvertType != convertType) ApplyFileSetting(Factory_.GetFileSetting(Type_->ConvertType));
   for (TDataConvertModel* model : Models_) {
-    model->LoadFromFile(ini, section);
+    if (model != Type_.get()) model->LoadFromFile(ini, section);
     model->Refresh();
-  }
-  if (Type_->ConvertType.empty() && !Type_->SourceType.empty() && !Type_->DestType.empty()) {
-    // The file names both parts, and the models were made for them: the
-    // extension (unknown, or of another type) must not replace them.
-    Type_->ConvertType = Type_->SourceType + "To" + Type_->DestType;
-  } else if (Type_->ConvertType.empty()) {
-    std::string type = Factory_.TypeOfExtension(std::filesystem::path(file).extension().string());
-    auto fromExt = TConvertTypeOptions::FromConvertType(type);
-    Type_->ConvertType = fromExt->ConvertType;
-    Type_->SourceType = fromExt->SourceType;
-    Type_->DestType = fromExt->DestType;
   }
 }
 

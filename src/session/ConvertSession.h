@@ -48,13 +48,14 @@ class TConvertSession : public TTaskSession {
   //! The main section used for the file: SectionName, or "Convert".
   std::string MainSection() const { return SectionName.empty() ? "Convert" : SectionName; }
 
-  //! Reads every model from the main section (or, when the file has none,
-  //! from the section its text names: "Unload", "Import", ...), refreshing
-  //! each after it is read (which reads the databases when they are bound); a
-  //! conversion type missing from the file is taken from the file's
-  //! extension. Throws EInputError for a missing file and for a value that
-  //! does not parse (naming key and file), and the databases' errors; the
-  //! session is then partly loaded and must not run.
+  //! Reads every model from the file's main section (the first of "Load",
+  //! "Unload", "Import", "Export", "Convert" it has), refreshing each after
+  //! it is read (which reads the databases when they are bound); the
+  //! conversion type is completed as the factory's CompleteSessionType does.
+  //! Throws EInputError for a missing file, for a type that is bad or not the
+  //! one the models were made for, and for a value that does not parse
+  //! (naming key and file), and the databases' errors; the session is then
+  //! partly loaded and must not run.
   void LoadFromFile(const std::string& file) override;
   //! Writes every model into the main section in one write of the file;
   //! other sections and keys stay. When a model's value cannot be stored

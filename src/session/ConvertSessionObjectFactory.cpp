@@ -36,18 +36,84 @@ TSessionFileSetting TConvertSessionObjectFactory::GetFileSetting(const std::stri
   return it == FileSettings.end() ? TSessionFileSetting{} : it->second;
 }
 
+void TConvertSessionObjectFactory::CompleteSessionType(TConvertTypeOptions& type, const std::string& path,
+                                                       const std::string& section) const {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  const std::string extType = TypeOfExtension(ext);
+  auto fail = [&](const char* key, const std::string& value, const std::string& why) {
+    throw EInputError("Invalid value \"" + value + "\" of key \"" + key + "\" in section [" + section + "] of file \"" +
+                      path + "\": " + why);
+  };
+  const bool named = !type.ConvertType.empty();
+  if (!named && type.SourceType.empty() && type.DestType.empty()) {
+    if (extType.empty()) {
+      throw EInputError("Session file \"" + path + "\" does not say what kind of conversion it holds: " +
+                        (section.empty() ? std::string("it has no main section ([Load])")
+                                         : "section [" + section + "] has no key \"ConvertType\"") +
+                        ", and \"" + ext + "\" is not the extension of a session file");
+    }
+    type.ConvertType = extType;
+  } else if (!named && !type.SourceType.empty() && !type.DestType.empty()) {
+    type.ConvertType = type.SourceType + "To" + type.DestType;
+    if (GetFileSetting(type.ConvertType).SectionName.empty()) {
+      fail("SourceType", type.SourceType,
+           "with DestType \"" + type.DestType + "\" it makes no kind of conversion" + KnownTypes());
+    }
+  } else if (!named) {
+    // One part named: the extension gives the type, and the part must fit it.
+    const char* key = type.SourceType.empty() ? "DestType" : "SourceType";
+    const std::string& value = type.SourceType.empty() ? type.DestType : type.SourceType;
+    if (extType.empty()) {
+      fail(key, value,
+           "the other part of the conversion type is missing, and \"" + ext +
+               "\" is not the extension of a session file");
+    }
+    type.ConvertType = extType;
+  } else if (GetFileSetting(type.ConvertType).SectionName.empty()) {
+    fail("ConvertType", type.ConvertType, "not a kind of conversion" + KnownTypes());
+  }
+  // The parts follow from the type; a part the file names must be that one.
+  const auto parts = TConvertTypeOptions::FromConvertType(type.ConvertType);
+  const std::string whence =
+      named ? "ConvertType \"" + type.ConvertType + "\"" : "the extension \"" + ext + "\" (" + type.ConvertType + ")";
+  auto agree = [&](const char* key, std::string& part, const std::string& expected) {
+    if (part.empty()) {
+      part = expected;
+    } else if (part != expected) {
+      fail(key, part, "does not agree with " + whence + ", which makes it \"" + expected + "\"");
+    }
+  };
+  agree("SourceType", type.SourceType, parts->SourceType);
+  agree("DestType", type.DestType, parts->DestType);
+}
+
+std::string TConvertSessionObjectFactory::KnownTypes() const {
+  std::string list;
+  for (std::size_t i = 0; i < ExtensionTypes.size(); ++i) {
+    list += (i == 0 ? " (" : i + 1 == ExtensionTypes.size() ? " or " : ", ") + ExtensionTypes[i].second;
+  }
+  return list.empty() ? list : list + ")";
+}
+
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& path) const {
-  std::unique_ptr<TConvertTypeOptions> type = TConvertTypeOptions::FromSessionFile(path);
-  if (!type)
-    type = TConvertTypeOptions::FromConvertType(TypeOfExtension(std::filesystem::path(path).extension().string()));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw EInputError("Session file \"" + path + "\" does not exist");
+  // The type is read from the main section the models are read from (the
+  // session's LoadFromFile), so that the models made for it are the ones
+  // the file describes.
+  TMyIniFile file(path);
+  const std::string section = TConvertTypeOptions::MainSectionOf(file);
+  auto type = std::make_unique<TConvertTypeOptions>();
+  if (!section.empty()) type->LoadFromFile(file, section);
   if (type->DestType == "SelectFile" || type->DestType == "SelectFileSet") {
     // File destinations of older files: the file type decides.
-    TMyIniFile file(path);
     std::string fileType = file.ReadString("Unload", "DestType");
     if (fileType.empty() || fileType == "SelectFile") fileType = file.ReadString("Unload", "FileType");
     if (fileType == "CSV") fileType = "Txt";
     if (type->DestType == "SelectFileSet") fileType += "Set";
     type->DestType = fileType;
+  } else {
+    CompleteSessionType(*type, path, section);
   }
   std::unique_ptr<TConvertSession> session = NewSession(std::move(type));
   session->LoadFromFile(path);

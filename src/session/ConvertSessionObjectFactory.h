@@ -39,13 +39,24 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   std::map<std::string, TTypeClassList> DestClasses;                // role -> list
 
   bool IsSessionFile(const std::string& path) const override;
-  //! The type from the file's main section, else from its extension; then
-  //! NewSession and the session's LoadFromFile.
+  //! The type from the file's main section, else from its extension
+  //! (CompleteSessionType, whose EInputError it throws); then NewSession and
+  //! the session's LoadFromFile.
   std::unique_ptr<TConvertSession> LoadSession(const std::string& path) const override;
   //! A session of the type (taken over): set-level models by the type's
   //! rule, item-level models from the tables. Throws Exception with the rule's
   //! error text for an unsupported type.
   std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> type) const;
+
+  //! Completes and checks the conversion type read from `section` of the
+  //! session file `path` (section empty: the file has no main section): a
+  //! missing ConvertType is made of the two parts, missing parts come from
+  //! ConvertType, and a file that names none of the three takes the type of
+  //! its extension. Throws EInputError naming the file, section and key when
+  //! the keys disagree with each other or with the extension, or make no
+  //! conversion type this program has sessions of: models made for such a
+  //! type would not be the ones the file describes.
+  void CompleteSessionType(TConvertTypeOptions& type, const std::string& path, const std::string& section) const;
 
   //! The registered setting of a conversion type, or an empty one.
   TSessionFileSetting GetFileSetting(const std::string& convertType) const;
@@ -127,6 +138,8 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   virtual void RegisterClasses() = 0;
 
  private:
+  //! " (TableToTable, ... or ...)": the registered types, for messages.
+  std::string KnownTypes() const;
   static std::string LookUp(const std::map<std::string, TTypeClassList>& table, const std::string& type,
                             const std::string& role, const char* op, const char* kind);
   [[noreturn]] static void ThrowTypeError(const char* op, const TConvertTypeOptions& type);

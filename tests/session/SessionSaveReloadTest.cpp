@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "base/Exception.h"
 #include "session/models/ItemMapOptions.h"
 #include "session/models/QuerySourceOptions.h"
 #include "session/models/TableDestOptions.h"
@@ -107,6 +108,101 @@ TEST_F(SessionSaveReloadTest, TypeComesFromTheHeaderTheIniReaderSees) {
   std::string copy = Dir.File("copy.ula");
   session->WriteModels(copy);
   EXPECT_TRUE(Factory.LoadSession(copy)->Equals(*session));
+}
+
+// The type and the models come from one main section, and the type keys must
+// agree with each other and name a kind of conversion: otherwise the models
+// made for the type would not be the ones the file describes (a stray
+// "[Convert]" beside a garbled type once loaded N-to-N models under a
+// one-to-one type, and comparing the session with its saved copy threw).
+TEST_F(SessionSaveReloadTest, TypeAndModelsComeFromOneSectionOrTheFileIsRefusedByKey) {
+  const std::string known = " (TableToTable, QueryToTable, TableSetToTable or TableSetToTableSet)";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string type;   // the loaded type, or empty when refused
+    std::string error;  // the message after "Invalid value ", "<file>" standing for the path
+  };
+  const Case cases[] = {
+      {"garbled.uld",
+       "[Convert]\nConvertType=QueryToTable[Load]\nDestType=Table\n[Load]\nConvertType=TableSetToTab\n"
+       "SourceType=TableSet\nDestType=TableSet\nSelectedItems=A\n",
+       "",
+       "\"TableSetToTab\" of key \"ConvertType\" in section [Load] of file \"<file>\": not a kind of conversion" +
+           known},
+      {"garbled2.ula",
+       "[Load]\nConvertType=T\x9f\x96leSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n[Convert]\n"
+       "ConvertType=TableToTable\n",
+       "",
+       "\"T\x9f\x96leSetToTableSet\" of key \"ConvertType\" in section [Load] of file \"<file>\": not a kind of "
+       "conversion" +
+           known},
+      {"parts.uld", "[Load]\nConvertType=QueryToTable\nSourceType=TableSet\n", "",
+       "\"TableSet\" of key \"SourceType\" in section [Load] of file \"<file>\": does not agree with ConvertType "
+       "\"QueryToTable\", which makes it \"Query\""},
+      {"ext.ula", "[Load]\nSourceType=Query\n", "",
+       "\"Query\" of key \"SourceType\" in section [Load] of file \"<file>\": does not agree with the extension "
+       "\".ula\" (TableSetToTableSet), which makes it \"TableSet\""},
+      {"made.uld", "[Load]\nSourceType=Tab\nDestType=Table\n", "",
+       "\"Tab\" of key \"SourceType\" in section [Load] of file \"<file>\": with DestType \"Table\" it makes no kind "
+       "of conversion" +
+           known},
+      // The file's own ConvertType decides the missing parts, not the extension.
+      {"query.uld", "[Load]\nConvertType=QueryToTable\nSql=select 1\n", "QueryToTable", ""},
+      // "[ Load ]" is the main section even though the text search finds "[unload]" first.
+      {"spaced.uld",
+       "[Unload]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\n"
+       "[ Load ]\nConvertType=TableToTable\nSourceTable=A\nDestTable=B\n",
+       "TableToTable", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Dir.File(c.name);
+    WriteFile(path, c.text);
+    if (!c.error.empty()) {
+      std::string expected = "Invalid value " + c.error;
+      expected.replace(expected.find("<file>"), 6, path);
+      try {
+        Factory.LoadSession(path);
+        ADD_FAILURE() << "loaded";
+      } catch (const EInputError& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+      }
+      continue;
+    }
+    auto session = Factory.LoadSession(path);
+    EXPECT_EQ(session->ConvertTypeOptions().ConvertType, c.type);
+    EXPECT_EQ(session->SectionName, "Load");
+    std::string copy = Dir.File(std::string("copy-") + c.name);
+    session->WriteModels(copy);
+    EXPECT_TRUE(Factory.LoadSession(copy)->Equals(*session));
+  }
+  // A file that names no type and has no session extension is refused too.
+  std::string ini = Dir.File("bare.ini");
+  WriteFile(ini, "[Load]\nSourceTable=A\n");
+  try {
+    Factory.LoadSession(ini);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInputError& e) {
+    EXPECT_EQ(std::string(e.what()), "Session file \"" + ini +
+                                         "\" does not say what kind of conversion it holds: section [Load] has no key "
+                                         "\"ConvertType\", and \".ini\" is not the extension of a session file");
+  }
+}
+
+// A session loaded from an older main section and saved to its own file
+// reads back what was saved: the type it was completed to files it under
+// "Load", which the loader then prefers.
+TEST_F(SessionSaveReloadTest, ASessionOfAnOlderSectionSavedToItsFileReadsBackTheSave) {
+  std::string path = Dir.File("old.uld");
+  WriteFile(path, "[Unload]\nSourceType=Table\nDestType=Table\nSourceTable=A\nDestTable=B\n");
+  auto session = Factory.LoadSession(path);
+  dynamic_cast<TTableDestOptions&>(session->DestSetOptions().Dest()).SetTable("C");
+  session->SaveToFile(path);
+  auto back = Factory.LoadSession(path);
+  EXPECT_EQ(dynamic_cast<TTableDestOptions&>(back->DestSetOptions().Dest()).Table(), "C");
+  EXPECT_TRUE(back->Equals(*session));
+  EXPECT_FALSE(session->IsChanged());
 }
 
 }  // namespace

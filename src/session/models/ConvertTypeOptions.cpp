@@ -42,21 +42,19 @@ std::string TConvertTypeOptions::GetSessionSection(const std::string& path) {
   return {};
 }
 
-std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const std::string& path) {
-  std::string section = GetSessionSection(path);
-  TMyIniFile file(path);
-  // The text search also sees names inside values ("ConvertType=...[Load]")
-  // and misses headers the INI reader accepts ("[ Load ]"): read the type
-  // from a main section the file really has, as loading the models does.
-  if (section.empty() || !file.SectionExists(section)) {
-    section.clear();
-    for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
-      if (file.SectionExists(name)) {
-        section = name;
-        break;
-      }
-    }
+std::string TConvertTypeOptions::MainSectionOf(const TMyIniFile& file) {
+  // The sections the INI reader really finds, in the order of preference of
+  // the text search: a name inside a value ("select [Load] ...") is no
+  // section, and a header the text search misses ("[ Load ]") is one.
+  for (const char* name : {"Load", "Unload", "Import", "Export", "Convert"}) {
+    if (file.SectionExists(name)) return name;
   }
+  return {};
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const std::string& path) {
+  TMyIniFile file(path);
+  std::string section = MainSectionOf(file);
   if (section.empty()) return nullptr;
   auto result = std::make_unique<TConvertTypeOptions>();
   result->LoadFromFile(file, section);

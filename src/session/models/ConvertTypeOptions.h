@@ -19,13 +19,17 @@ class TConvertTypeOptions : public TDataConvertModel {
 
   //! A model for the type name: the parts before and after the first "To".
   static std::unique_ptr<TConvertTypeOptions> FromConvertType(const std::string& name);
-  //! The model read from the file's main section, or null when the file has
-  //! no recognised section or the section names no source or destination type.
+  //! The model read from the file's main section (MainSectionOf), or null
+  //! when the file has none or the section names no source or destination type.
   static std::unique_ptr<TConvertTypeOptions> FromSessionFile(const std::string& path);
   //! "Load", "Unload", "Import", "Export" or "Convert": the first whose
   //! bracketed lower-case name occurs anywhere in the lower-cased file text;
   //! empty when none does or the file cannot be read.
   static std::string GetSessionSection(const std::string& path);
+  //! The main section the loader reads: the first of "Load", "Unload",
+  //! "Import", "Export" and "Convert" that the file has as a section; empty
+  //! when it has none of them.
+  static std::string MainSectionOf(const TMyIniFile& file);
 
   //! A copy; an empty part is recomputed from ConvertType.
   std::unique_ptr<TConvertTypeOptions> Clone() const;
