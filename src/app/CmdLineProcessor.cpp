@@ -19,6 +19,7 @@
 #include "base/MyIniFile.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBLogon.h"
+#include "dbaccess/DBLogonOption.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/SqlExecutor.h"
 #include "dbaccess/kinds/SqliteDBLogonOption.h"
@@ -26,6 +27,7 @@
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionExecutor.h"
 #include "session/SessionObjectFactory.h"
+#include "session/models/ItemMapOptions.h"
 
 namespace velmora {
 
@@ -153,6 +155,23 @@ int TDBConvertCmdLineProcessor::SetUpRunState() {
     LogError("Invalid value \"" + Args_.Value("resume") + "\" of resume=: 1 or 0 expected.");
     return kExitUsage;
   }
+  if (Part_) {
+    // A process of a parallel run appends to its parent's record, which the
+    // parent has started or loaded.
+    const std::string file = Args_.Value("parallel_state");
+    if (file.empty()) return -1;
+    try {
+      if (!State_.Load(file)) {
+        LogError("The run state file " + file + " of the parallel run is missing.");
+        return kExitFailed;
+      }
+    } catch (const std::exception& e) {
+      LogError(e.what());
+      return kExitFailed;
+    }
+    Recording_ = true;
+    return -1;
+  }
   if (LogFile.empty()) {
     if (Resume_) {
       LogError("resume=1 needs logfile=: the state of a run is kept beside its log.");
@@ -243,15 +262,44 @@ class TDBConvertCmdLineProcessor::TStopOnSignal {
 
 bool TDBConvertCmdLineProcessor::StopAsked() const { return StopSignal != 0; }
 
+int TDBConvertCmdLineProcessor::SetUpParallel() {
+  try {
+    auto part = std::make_unique<TParallelPart>();
+    if (part->FromArguments(Args_)) {
+      Part_ = std::move(part);
+      return -1;
+    }
+  } catch (const std::exception& e) {
+    LogError(e.what());
+    return kExitUsage;
+  }
+  const std::string value = Args_.Value("parallel");
+  if (value.empty()) return -1;
+  long long n = 0;
+  if (!TryParseInteger(value, n) || n < 1 || n > 64) {
+    LogError("Invalid value \"" + value + "\" of parallel=: a number of processes from 1 to 64 expected.");
+    return kExitUsage;
+  }
+  Parallel_ = static_cast<int>(n);
+  return -1;
+}
+
 int TDBConvertCmdLineProcessor::Execute() {
   SessionFile = Args_.Value("session");
   WorkspaceFile = Args_.Value("workspace");
-  const bool converts = !WorkspaceFile.empty() || !SessionFile.empty();
+  const bool converts = !WorkspaceFile.empty() || !SessionFile.empty() || Args_.Has("parallel_items");
   if (converts) {
+    if (int status = SetUpParallel(); status >= 0) return status;
     if (int status = SetUpRunState(); status >= 0) return status;
   }
   if (!Logon()) return kExitFailed;
-  if (!WorkspaceFile.empty()) {
+  if (Part_) {
+    // The logon came from the run's session= file; the session to copy part
+    // of may be a workspace's.
+    SessionFile = Args_.Value("parallel_session");
+    TStopOnSignal stop(*this);
+    RunSession();
+  } else if (!WorkspaceFile.empty()) {
     TStopOnSignal stop(*this);
     RunWorkspace();
     FinishRunState();
@@ -379,13 +427,32 @@ void TDBConvertCmdLineProcessor::RunSession() {
     AnyFailed_ = true;
     return;
   }
-  TLogConvertOutputer outputer;
-  outputer.OutputFileName = LogFile;
-  outputer.TerminalProgress = isatty(STDERR_FILENO) != 0;
+  if (Part_) {
+    try {
+      Part_->Apply(*session);
+    } catch (const std::exception& e) {
+      LogError(SessionFile + ": " + e.what());
+      AnyFailed_ = true;
+      return;
+    }
+  } else if (Parallel_ > 1) {
+    auto* nton = dynamic_cast<TNToNItemMapOptions*>(&session->ItemMapOptions());
+    if (nton && nton->GetItemCount() > 1) {
+      ReportSession(RunSessionInParallel(*session));
+      return;
+    }
+    LogInfo("parallel=" + std::to_string(Parallel_) + ": " + SessionFile +
+            " is not a set of several tables copied table by table; it runs in this process.");
+  }
+  std::unique_ptr<TLogConvertOutputer> outputer =
+      Part_ ? std::make_unique<TPartOutputer>() : std::make_unique<TLogConvertOutputer>();
+  outputer->OutputFileName = LogFile;
+  outputer->TerminalProgress = !Part_ && isatty(STDERR_FILENO) != 0;
   TConvertSessionExecutor executor;
   executor.SetSession(session.get());
-  executor.SetOutputer(&outputer);
+  executor.SetOutputer(outputer.get());
   if (Recording_) executor.SetRunState(&State_, Resume_, TRunState::SessionKey(SessionFile));
+  if (Part_) Part_->Attach(executor, static_cast<TPartOutputer&>(*outputer));
   {
     std::lock_guard<std::mutex> g(RunningLock_);
     Running_ = &executor;
@@ -395,28 +462,86 @@ void TDBConvertCmdLineProcessor::RunSession() {
     std::lock_guard<std::mutex> g(RunningLock_);
     Running_ = nullptr;
   }
+  if (Part_) Part_->Finish(executor, ok);
+  TSessionOutcome outcome;
+  outcome.Ok = ok;
+  outcome.ItemsFailedOutright = executor.ItemsFailedOutright;
+  outcome.ErrorLimitReached = executor.ErrorLimitReached;
   // A signal that came while the run was being set up stopped nothing yet.
-  const bool stopped = executor.WasStopped || StopAsked();
-  if (!ok || executor.ItemsFailedOutright > 0 || executor.ErrorLimitReached || stopped ||
-      executor.BadFileFailures > 0) {
+  outcome.Stopped = executor.WasStopped || StopAsked();
+  outcome.BadFileFailures = executor.BadFileFailures;
+  outcome.TotalRecords = executor.TotalRecords;
+  outcome.TotalErrors = executor.TotalErrors;
+  outcome.FailedItems = executor.FailedItems;
+  ReportSession(outcome);
+}
+
+TSessionOutcome TDBConvertCmdLineProcessor::RunSessionInParallel(TConvertSession& session) {
+  TLogConvertOutputer outputer;
+  outputer.OutputFileName = LogFile;
+  TParallelTableRun::TSettings settings;
+  settings.Processes = Parallel_;
+  settings.SessionFile = SessionFile;
+  settings.Args = Args_.Args;
+  settings.LogFile = LogFile;
+  settings.StateFile = Recording_ ? State_.FileName() : std::string();
+  settings.Resume = Resume_;
+  settings.Environment = PasswordEnvironment();
+  TParallelTableRun run(
+      std::move(settings), session, outputer, [this] { return StopAsked(); },
+      [this](const std::string& text) { LogError(text); });
+  TSessionOutcome outcome = run.Run();
+  // The processes never record the session complete: only all of them together are.
+  if (Recording_ && run.Completed()) {
+    try {
+      State_.RecordComplete(TRunState::SessionKey(SessionFile));
+    } catch (const std::exception& e) {
+      outputer.OutputLine(e.what());
+      TLog::Logger().Error(e.what());
+    }
+  }
+  return outcome;
+}
+
+std::vector<std::string> TDBConvertCmdLineProcessor::PasswordEnvironment() const {
+  // Logons from a session file's sections are read again by the processes
+  // (and their passwords from the environment they inherit); passwords given
+  // as arguments go into the processes' environment, which other users
+  // cannot read, instead of their arguments, which they can.
+  std::vector<std::string> env;
+  if (!Args_.CarriesLogonSettings()) return env;
+  auto add = [&](TDBObjectFactory* factory, const std::string& side) {
+    if (!factory) return;
+    const TDBLogonOption& o = factory->GetLogon().Option();
+    if (!o.Password.empty()) env.push_back("VELMORA_" + side + "_PASSWORD=" + o.Password);
+    if (o.UseSSH && !o.SSHOption.SSHPassword.empty())
+      env.push_back("VELMORA_" + side + "_SSH_PASSWORD=" + o.SSHOption.SSHPassword);
+  };
+  add(Source_, "SOURCE");
+  if (Dest_ != Source_) add(Dest_, "DEST");
+  return env;
+}
+
+void TDBConvertCmdLineProcessor::ReportSession(const TSessionOutcome& o) {
+  if (o.Failed()) {
     AnyFailed_ = true;
     std::cerr << "velmora: " << SessionFile << ": the run failed";
-    if (stopped) std::cerr << " (stopped)";
-    if (executor.ErrorLimitReached) std::cerr << " (error limit reached)";
-    if (executor.BadFileFailures > 0) std::cerr << " (rejected rows could not be kept in the bad-record file)";
-    if (!executor.FailedItems.empty()) {
+    if (o.Stopped) std::cerr << " (stopped)";
+    if (o.ErrorLimitReached) std::cerr << " (error limit reached)";
+    if (o.BadFileFailures > 0) std::cerr << " (rejected rows could not be kept in the bad-record file)";
+    if (!o.FailedItems.empty()) {
       std::cerr << "; failed or partly converted:";
-      for (const auto& n : executor.FailedItems) std::cerr << " " << n;
+      for (const auto& n : o.FailedItems) std::cerr << " " << n;
     }
     std::cerr << std::endl;
-  } else if (executor.TotalErrors > 0) {
+  } else if (o.TotalErrors > 0) {
     AnyRejected_ = true;
-    std::cerr << "velmora: " << SessionFile << ": " << executor.TotalErrors
-              << " rows rejected (see the bad-record file)" << std::endl;
+    std::cerr << "velmora: " << SessionFile << ": " << o.TotalErrors << " rows rejected (see the bad-record file)"
+              << std::endl;
   }
   // The summary on standard output: rows converted and rejected.
-  std::cout << SessionFile << ": " << executor.TotalRecords << " rows converted";
-  if (executor.TotalErrors > 0) std::cout << ", " << executor.TotalErrors << " rejected";
+  std::cout << SessionFile << ": " << o.TotalRecords << " rows converted";
+  if (o.TotalErrors > 0) std::cout << ", " << o.TotalErrors << " rejected";
   std::cout << std::endl;
 }
 

@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ParallelTableRun.h"
 #include "base/Log.h"
 #include "session/RunState.h"
 
 namespace velmora {
 
 class TSessionObjectFactory;
+class TConvertSession;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TConvertSessionExecutor;
@@ -85,8 +87,15 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool StopAsked() const;
   bool Recording_ = false;
   bool Resume_ = false;
+  //! parallel=N: table sets are copied by N processes at once (1: in this one).
+  int Parallel_ = 1;
+  //! Set in a process that copies part of a table set for its parent.
+  std::unique_ptr<TParallelPart> Part_;
   //! Reads "resume" and sets the record up; returns an exit status, or -1 to go on.
   int SetUpRunState();
+  //! Reads "parallel" and the arguments of a process started by a parallel
+  //! run; returns an exit status, or -1 to go on.
+  int SetUpParallel();
   //! Removes the record of a run that completed; else says how to resume.
   void FinishRunState();
   bool Logon();
@@ -94,6 +103,12 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
                  const std::string& fallbackSection);
   void RunWorkspace();
   void RunSession();
+  //! Copies a loaded table set in Parallel_ processes.
+  TSessionOutcome RunSessionInParallel(TConvertSession& session);
+  //! The environment that carries the logons' passwords to the processes.
+  std::vector<std::string> PasswordEnvironment() const;
+  //! Standard error and output of a session's end; sets AnyFailed_ / AnyRejected_.
+  void ReportSession(const TSessionOutcome& outcome);
   void RunSqlFile(const std::string& file, const std::string& target);
 };
 

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "base/Exception.h"
+
+extern char** environ;
 
 namespace velmora {
 
@@ -177,5 +182,131 @@ void StartDetached(const std::vector<std::string>& argv) {
   if (e) throw Exception("Cannot start \"" + program + "\": " + std::strerror(e));
   if (middle != 0) throw Exception("Cannot start \"" + program + "\": fork failed");
 }
+
+// ---- TChildProcess
+
+TChildProcess::~TChildProcess() {
+  if (!Running()) return;
+  ::kill(Pid_, SIGTERM);
+  Wait();
+}
+
+void TChildProcess::Start(const std::string& path, const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
+  if (Running()) throw Exception("Cannot start \"" + path + "\": a program is already running");
+  auto fail = [&](const std::string& why) { return Exception("Cannot start \"" + path + "\": " + why); };
+  if (argv.empty()) throw fail("no arguments");
+
+  // The environment: ours, with the given variables replacing or adding.
+  std::vector<std::string> vars;
+  std::map<std::string, std::size_t> where;
+  auto put = [&](const std::string& v) {
+    std::string name = v.substr(0, v.find('='));
+    auto it = where.find(name);
+    if (it == where.end()) {
+      where[name] = vars.size();
+      vars.push_back(v);
+    } else {
+      vars[it->second] = v;
+    }
+  };
+  for (char** e = environ; e && *e; ++e) put(*e);
+  for (const auto& v : env) put(v);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args = ArgvOf(argv);
+
+  TFds fds;
+  int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (out < 0) throw fail(outFile + ": " + std::strerror(errno));
+  fds.Add(out);
+  int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (err < 0) throw fail(errFile + ": " + std::strerror(errno));
+  fds.Add(err);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw fail(std::strerror(errno));
+  fds.Add(report[0]), fds.Add(report[1]);
+
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid < 0) throw fail(std::strerror(errno));
+  if (pid == 0) {
+    // Async-signal-safe calls only from here on.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The caller may have ended before the request above was made.
+    if (::getppid() != parent) ::_exit(127);
+    // Stop signals ignored or blocked by the caller must not be inherited.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGINT, &dfl, nullptr);
+    ::sigaction(SIGTERM, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(path.c_str(), args.data(), envp.data());
+    int e = errno;
+    ssize_t ignored = ::write(report[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  fds.Close(report[1]);
+  if (int e = ReadExecError(report[0])) {
+    WaitExit(pid);
+    throw fail(std::strerror(e));
+  }
+  Pid_ = pid;
+  Ended_ = false;
+  Killed_ = false;
+  Status_ = -1;
+}
+
+void TChildProcess::Collect(int waitStatus) {
+  Ended_ = true;
+  if (WIFEXITED(waitStatus)) {
+    Status_ = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    Killed_ = true;
+    Status_ = 128 + WTERMSIG(waitStatus);
+  }
+}
+
+bool TChildProcess::Poll() {
+  if (!Running()) return Pid_ > 0;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(Pid_, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  if (r < 0) {
+    Ended_ = true;  // not our child any more: nothing to wait for
+    return true;
+  }
+  Collect(status);
+  return true;
+}
+
+int TChildProcess::Wait() {
+  if (!Running()) return Status_;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(Pid_, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0)
+    Ended_ = true;
+  else
+    Collect(status);
+  return Status_;
+}
+
+bool TChildProcess::Signal(int sig) { return Running() && ::kill(Pid_, sig) == 0; }
 
 }  // namespace velmora

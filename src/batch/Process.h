@@ -5,6 +5,8 @@
 //! Threads: any thread may call these; the child is set up with
 //! async-signal-safe calls only, so forking from a threaded program is safe.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -30,5 +32,50 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
 //! Throws Exception "Cannot start \"<program>\": <reason>" when it cannot be
 //! executed.
 void StartDetached(const std::vector<std::string>& argv);
+
+//! A program that runs beside its caller, which waits for it (a run that
+//! copies tables in several processes at once). Its standard input is
+//! /dev/null and its output and errors go to files. It runs in a process
+//! group of its own, so that a Ctrl-C at the terminal reaches only the caller,
+//! which passes a stop on once; and it is sent SIGTERM when the thread that
+//! started it ends, so that a killed caller leaves nothing copying on.
+//! One thread owns an object; it is not copyable.
+class TChildProcess {
+ public:
+  TChildProcess() = default;
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+  //! A program still running is sent SIGTERM and waited for.
+  ~TChildProcess();
+
+  //! Starts the program at path (no PATH lookup) with argv (argv[0] is its
+  //! name) and the caller's environment, in which each "NAME=value" of env
+  //! replaces or adds a variable. Output and errors are appended to the files
+  //! (created 0600 when missing). Throws Exception "Cannot start \"<path>\":
+  //! <reason>" when it cannot be executed or a file cannot be opened.
+  void Start(const std::string& path, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& outFile, const std::string& errFile);
+  pid_t Pid() const { return Pid_; }
+  //! True from Start until the end was collected by Poll or Wait.
+  bool Running() const { return Pid_ > 0 && !Ended_; }
+  //! Collects the exit status when the program has ended; false while it
+  //! runs. Never blocks.
+  bool Poll();
+  //! Waits for the end; returns ExitStatus.
+  int Wait();
+  //! The exit status; 128 + signal number when a signal ended it.
+  int ExitStatus() const { return Status_; }
+  //! True when a signal ended it.
+  bool Killed() const { return Killed_; }
+  //! Sends a signal while it runs; false when it has ended or was never started.
+  bool Signal(int sig);
+
+ private:
+  pid_t Pid_ = -1;
+  bool Ended_ = false;
+  bool Killed_ = false;
+  int Status_ = -1;
+  void Collect(int waitStatus);
+};
 
 }  // namespace velmora

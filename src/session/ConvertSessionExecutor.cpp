@@ -42,6 +42,7 @@ bool TConvertSessionExecutor::Execute() {
   ErrorLimitReached = false;
   WasStopped = false;
   BadFileFailures = 0;
+  Completed = false;
   if (GUIMode && Session_) Session_->WriteDiagnosticCopy();
   bool result = true;
   try {
@@ -222,6 +223,7 @@ void TConvertSessionExecutor::Convert() {
   Output("Start Convert");
   int i = 0;
   for (; i < ItemCount && !StopRequested_ && !refused; ++i) {
+    if (OnItemBegin && !OnItemBegin(i)) continue;
     std::string unit = nton ? nton->ItemSourceName(i) : "*";
     if (Resume_) {
       const TRunState::TItem* rec = RunState_->Find(SessionKey_, unit);
@@ -332,7 +334,9 @@ void TConvertSessionExecutor::Convert() {
   ItemsAttempted = i;
   if (i < ItemCount) allDone = false;
   StopRequested_ = false;
-  if (RunState_ && allDone && ItemsFailedOutright == 0) {
+  if (OnItemBegin) OnItemBegin(-1);
+  Completed = allDone && ItemsFailedOutright == 0;
+  if (RunState_ && Completed && RecordsCompletion) {
     try {
       if (!nton && !sessionDone)
         RunState_->RecordDone(SessionKey_, "*", Session_->CurrentDestItemName(), TotalRecords, TotalErrors);

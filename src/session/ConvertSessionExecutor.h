@@ -89,6 +89,19 @@ class TConvertSessionExecutor : public TSessionExecutor {
   //! Items whose bad-record file could not be written: their rejected rows
   //! are not all kept.
   int BadFileFailures = 0;
+  //! Every item ran to its end (or was skipped as done) with nothing failed,
+  //! stopped or lost: what a "complete" record in the run state says.
+  bool Completed = false;
+
+  //! Called on the executing thread with each item's index before anything is
+  //! written about that item, and with -1 after the last item, before the
+  //! totals (a run split over processes files each item's lines apart). An
+  //! item it returns false for is left to another process: not run, counted
+  //! or written about here. The answer for -1 is not used.
+  std::function<bool(int)> OnItemBegin;
+  //! False: the session is never recorded as complete in the run state, as
+  //! when this run copies only part of a table set and other processes the rest.
+  bool RecordsCompletion = true;
 
   TGridDataConverter& Converter() { return Converter_; }
 

@@ -1,0 +1,384 @@
+// Table sets copied by several processes at once (parallel=N), run through the
+// real executable from SQLite files into the test PostgreSQL server: the
+// same rows, bad-record files, log and status as one process gives; a
+// process killed mid-run fails only its own tables and a resumed run
+// finishes them; a stop reaches every process; passwords never show in the
+// processes' arguments; the run's temporary folder goes away.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "FaultRunSupport.h"
+#include "app/ExitStatus.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+using test::PgParams;
+using test::PgValue;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The processes a process started, by id.
+std::vector<int> ChildrenOf(int pid) {
+  std::vector<int> ids;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (int id; in >> id;) ids.push_back(id);
+  return ids;
+}
+
+std::string CmdLineOf(int pid) {
+  std::string s = test::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+  std::replace(s.begin(), s.end(), '\0', ' ');
+  return s;
+}
+
+// A log with its times and elapsed times blanked, so that two runs compare.
+std::string Normalized(const std::string& log) {
+  std::string s = std::regex_replace(log, std::regex(R"(\[\d{4}-\d\d-\d\d[^\]]*\])"), "[T]");
+  return std::regex_replace(s, std::regex(R"(Elapsed: [0-9:.]+)"), "Elapsed: -");
+}
+
+std::vector<std::string> SortedLines(const std::string& path) {
+  std::vector<std::string> lines = test::FileLines(path);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class ParallelTables : public test::FaultFixture {
+ protected:
+  PgParams Pg = test::TestPg();
+  std::string Schema = "par_" + Tag;
+  std::string Src = Dir.File("src.sqlite");
+  std::string Tmp = Dir.File("tmp");
+
+  std::string OldTmp;
+
+  // The run's temporary folder lands in Tmp, where the test can see it (the
+  // runs inherit this process's environment).
+  void SetUp() override {
+    FaultFixture::SetUp();
+    fs::create_directories(Tmp);
+    if (const char* t = std::getenv("TMPDIR")) OldTmp = t;
+    ::setenv("TMPDIR", Tmp.c_str(), 1);
+  }
+  void TearDown() override {
+    if (OldTmp.empty())
+      ::unsetenv("TMPDIR");
+    else
+      ::setenv("TMPDIR", OldTmp.c_str(), 1);
+    if (test::PgAvailable()) test::Psql(Pg, "drop schema if exists " + Schema + " cascade");
+  }
+  void NewSchema() {
+    test::Psql(Pg, "drop schema if exists " + Schema + " cascade");
+    ASSERT_EQ(test::Psql(Pg, "create schema " + Schema).ExitStatus, 0);
+  }
+  // Every table's rows, counted and digested in key order ("-" for a missing table).
+  std::string Contents(const std::vector<std::string>& tables) {
+    std::string all;
+    for (const std::string& t : tables) {
+      std::string exists =
+          PgValue(Pg, "select count(*) from pg_tables where schemaname = '" + Schema + "' and tablename = '" + t + "'");
+      if (exists != "1") {
+        all += t + " -\n";
+        continue;
+      }
+      all += t + " " +
+             PgValue(Pg,
+                     "select count(*) || ' ' || count(distinct \"ID\") || ' ' || coalesce(md5(string_agg(\"ID\" || "
+                     "'|' || coalesce(\"NAME\", '') || '|' || coalesce(\"AMOUNT\"::text, ''), ',' order by "
+                     "\"ID\")), '') from " +
+                         Schema + ".\"" + t + "\"") +
+             "\n";
+    }
+    return all;
+  }
+  // The bad-record files, by name, with their contents; removed after reading.
+  std::map<std::string, std::string> TakeBadFiles() {
+    std::map<std::string, std::string> files;
+    const std::string dir = Home + "/Documents/Velmora";
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+      files[e.path().filename().string()] = test::ReadFile(e.path().string());
+      fs::remove(e.path());
+    }
+    return files;
+  }
+  std::string Session(const std::vector<std::string>& tables, const std::string& load, int errorsToAllow = 50,
+                      const std::string& extraMaps = "") {
+    std::string s = TableSet(tables, Schema, load, errorsToAllow);
+    if (!extraMaps.empty()) s = std::regex_replace(s, std::regex("TableMaps=([^\n]*)"), "TableMaps=$1|" + extraMaps);
+    return s + SqliteSection("SourceDB", Src) + PgSection("TargetDB", Pg);
+  }
+  test::FaultRunResult Run(std::vector<std::string> args, const test::RunOptions& o = {}) {
+    args.insert(args.begin(), {"session=" + Dir.File("run.ula"), "logfile=" + LogFile});
+    return Velmora(args, o);
+  }
+  static std::vector<std::string> Names(int n) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= n; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "T%02d", i);
+      names.push_back(name);
+    }
+    return names;
+  }
+};
+
+// 20 tables of different sizes; bad rows in some, one table stopped by the
+// error limit and one that cannot be prepared: parallel=4 leaves the same
+// rows, bad-record files, run state, status, output and log as one process.
+TEST_F(ParallelTables, FourProcessesGiveExactlyWhatOneProcessGives) {
+  VELMORA_REQUIRE_PG();
+  const std::vector<std::string> names = Names(20);
+  std::vector<std::pair<std::string, int>> tables;
+  for (int i = 0; i < 20; ++i) tables.emplace_back(names[i], 300 + 170 * ((i * 7) % 20));
+  std::string spoil;
+  const std::map<std::string, std::vector<int>> bad = {
+      {"T03", {5}}, {"T08", {1, 2, 3, 4, 5, 6, 7}}, {"T12", {100, 200}}, {"T20", {300}}};
+  for (const auto& [t, ids] : bad)
+    for (int id : ids) spoil += "update " + t + " set AMOUNT = 'oops' where ID = " + std::to_string(id) + ";";
+  test::MakeSqliteSource(Src, tables, spoil);
+  // GHOST is mapped but not among the chosen tables: it fails before its rows.
+  test::WriteFile(Dir.File("run.ula"), Session(names, "Append", 5, "-1;GHOST;To Be Created"));
+  std::vector<std::string> all = names;
+  all.push_back("GHOST");
+
+  struct Outcome {
+    test::FaultRunResult run;
+    std::string contents;
+    std::map<std::string, std::string> badFiles;
+    std::vector<std::string> state;
+  };
+  auto runWith = [&](std::vector<std::string> args) {
+    NewSchema();
+    fs::remove(LogFile);
+    fs::remove(LogFile + ".state");
+    Outcome o;
+    o.run = Run(args);
+    o.contents = Contents(all);
+    o.badFiles = TakeBadFiles();
+    o.state = SortedLines(LogFile + ".state");
+    return o;
+  };
+  Outcome serial = runWith({});
+  Outcome parallel = runWith({"parallel=4"});
+
+  ASSERT_EQ(serial.run.Status, kExitFailed) << serial.run.Err << serial.run.Log;
+  EXPECT_THAT(serial.run.Log, HasSubstr("Total Committed Records:"));
+  EXPECT_EQ(parallel.run.Status, serial.run.Status) << parallel.run.Err << parallel.run.Log;
+  EXPECT_EQ(parallel.run.Out, serial.run.Out);
+  EXPECT_EQ(parallel.run.Err, serial.run.Err);
+  EXPECT_EQ(parallel.contents, serial.contents);
+  EXPECT_EQ(parallel.badFiles, serial.badFiles);
+  for (const auto& [t, ids] : bad) EXPECT_EQ(parallel.badFiles.count(LowerCase(t) + "_bad.csv"), 1u) << t;
+  EXPECT_EQ(parallel.state, serial.state);
+  EXPECT_EQ(Normalized(parallel.run.Log), Normalized(serial.run.Log));
+  EXPECT_TRUE(fs::is_empty(Tmp)) << "the run's temporary folder is left behind";
+}
+
+// One of three processes killed mid-run: the others finish their tables,
+// the killed one's tables are named as failed, the status is 1; a resumed
+// parallel run then finishes them without copying a row twice.
+TEST_F(ParallelTables, KilledProcessFailsOnlyItsTablesAndResumeFinishesThem) {
+  VELMORA_REQUIRE_PG();
+  const std::vector<std::string> names = Names(6);
+  std::vector<std::pair<std::string, int>> tables;
+  for (const auto& n : names) tables.emplace_back(n, 60000);
+  test::MakeSqliteSource(Src, tables);
+  test::WriteFile(Dir.File("run.ula"), Session(names, "Append"));
+  NewSchema();
+
+  // Tables are dealt round-robin: the first process copies T01 and T04.
+  std::atomic<bool> killed{false};
+  test::RunOptions o;
+  o.Watch = [&](int pid) {
+    WaitFor(
+        [&] {
+          for (int child : ChildrenOf(pid)) {
+            if (CmdLineOf(child).find("parallel_part=0") == std::string::npos) continue;
+            // Once it is copying rows.
+            if (PgValue(Pg, "select count(*) from pg_tables where schemaname = '" + Schema +
+                                "' and tablename = 'T01'") != "1")
+              return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            killed = ::kill(child, SIGKILL) == 0;
+            return true;
+          }
+          return false;
+        },
+        60);
+  };
+  test::FaultRunResult r = Run({"parallel=3"}, o);
+  ASSERT_TRUE(killed) << r.Log;
+  EXPECT_EQ(r.Status, kExitFailed) << r.Err << r.Log;
+  EXPECT_THAT(r.Err, HasSubstr("The process copying T01, T04 was ended by signal 9"));
+  EXPECT_THAT(r.Log, HasSubstr("T01: failed: the process was ended by signal 9 before the table was finished"));
+  EXPECT_THAT(r.Log, HasSubstr("T04: not copied: the process was ended by signal 9 before it began"));
+  EXPECT_THAT(r.Log, HasSubstr("Failed (partly) tables:\r\n"));
+  for (const std::string t : {"T02", "T03", "T05", "T06"})
+    EXPECT_EQ(PgValue(Pg, "select count(*) from " + Schema + ".\"" + t + "\""), "60000") << t;
+  EXPECT_TRUE(fs::is_empty(Tmp)) << "the run's temporary folder is left behind";
+
+  r = Run({"parallel=3", "resume=1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr("Skipped T02: copied completely by the stopped run (60000 rows, 0 rejected)"));
+  EXPECT_THAT(r.Log, HasSubstr("Skipped 4 tables (done by the stopped run)"));
+  for (const std::string& t : names)
+    EXPECT_EQ(PgValue(Pg, "select count(*) || ' ' || count(distinct \"ID\") from " + Schema + ".\"" + t + "\""),
+              "60000 60000")
+        << t;
+  EXPECT_FALSE(fs::exists(LogFile + ".state")) << "a completed run leaves no state";
+}
+
+// SIGTERM to the run stops every process after its current row: status 1,
+// what was written is committed and recorded, no process is left, and a
+// resumed run completes the set exactly.
+TEST_F(ParallelTables, StopReachesEveryProcessAndResumeCompletes) {
+  VELMORA_REQUIRE_PG();
+  const std::vector<std::string> names = Names(4);
+  std::vector<std::pair<std::string, int>> tables;
+  for (const auto& n : names) tables.emplace_back(n, 80000);
+  test::MakeSqliteSource(Src, tables);
+  test::WriteFile(Dir.File("run.ula"), Session(names, "Append"));
+  NewSchema();
+
+  std::vector<int> children;
+  test::RunOptions o;
+  o.Watch = [&](int pid) {
+    WaitFor(
+        [&] {
+          children = ChildrenOf(pid);
+          return children.size() == 2 &&
+                 PgValue(Pg, "select count(*) from pg_tables where schemaname = '" + Schema + "'") == "2";
+        },
+        60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGTERM);
+  };
+  test::FaultRunResult r = Run({"parallel=2"}, o);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(r.Status, kExitFailed) << r.Err << r.Log;
+  EXPECT_THAT(r.Err, HasSubstr("(stopped)"));
+  EXPECT_THAT(r.Log, HasSubstr("Stopped"));
+  for (int child : children) EXPECT_FALSE(fs::exists("/proc/" + std::to_string(child))) << "a process still runs";
+  ASSERT_TRUE(fs::exists(LogFile + ".state"));
+
+  r = Run({"parallel=2", "resume=1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  for (const std::string& t : names)
+    EXPECT_EQ(PgValue(Pg, "select count(*) || ' ' || count(distinct \"ID\") from " + Schema + ".\"" + t + "\""),
+              "80000 80000")
+        << t;
+}
+
+// A password given as an argument reaches the processes through their
+// environment: their arguments name no password, and the role's password is
+// really checked by the server.
+TEST_F(ParallelTables, PasswordsNeverInTheProcessesArguments) {
+  VELMORA_REQUIRE_PG();
+  const std::string role = "velmora_par_" + std::to_string(::getpid());
+  const std::string secret = "Pq9-Par4llel-s3cret";
+  ASSERT_EQ(test::Psql(Pg, "create role " + role + " login password '" + secret + "'").ExitStatus, 0);
+  struct DropRole {
+    PgParams pg;
+    std::string role, schema;
+    ~DropRole() {
+      test::Psql(pg, "drop schema if exists " + schema + " cascade");
+      test::Psql(pg, "drop role if exists " + role);
+    }
+  } dropRole{Pg, role, Schema};
+  ASSERT_EQ(test::Psql(Pg, "create schema " + Schema + " authorization " + role).ExitStatus, 0);
+  const std::vector<std::string> names = Names(4);
+  std::vector<std::pair<std::string, int>> tables;
+  for (const auto& n : names) tables.emplace_back(n, 40000);
+  test::MakeSqliteSource(Src, tables);
+  test::WriteFile(Dir.File("run.ula"), TableSet(names, Schema, "Append"));
+
+  std::string seen;
+  test::RunOptions o;
+  o.Watch = [&](int pid) {
+    WaitFor(
+        [&] {
+          for (int child : ChildrenOf(pid)) seen += CmdLineOf(child) + "\n";
+          return ChildrenOf(pid).size() == 2;
+        },
+        60);
+    for (int child : ChildrenOf(pid)) seen += CmdLineOf(child) + "\n";
+  };
+  const std::vector<std::string> logon = {
+      "source_kind=Sqlite",   "source_database=" + Src,       "dest_kind=Postgres",    "dest_server=" + Pg.host,
+      "dest_port=" + Pg.port, "dest_database=" + Pg.database, "dest_username=" + role, "parallel=2"};
+  std::vector<std::string> args = logon;
+  args.push_back("dest_password=" + secret);
+  test::FaultRunResult r = Run(args, o);
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  ASSERT_THAT(seen, HasSubstr("parallel_items=")) << "the processes were not seen running";
+  EXPECT_THAT(seen, Not(HasSubstr(secret)));
+  EXPECT_THAT(LowerCase(seen), Not(HasSubstr("password")));
+  EXPECT_THAT(r.Log + r.Out + r.Err, Not(HasSubstr(secret)));
+  for (const std::string& t : names)
+    EXPECT_EQ(PgValue(Pg, "select count(*) from " + Schema + ".\"" + t + "\""), "40000");
+
+  // A wrong password fails in every process, and the run says so.
+  NewSchema();
+  args = logon;
+  args.push_back("dest_password=" + secret + "x");
+  r = Run(args);
+  EXPECT_EQ(r.Status, kExitFailed) << r.Log;
+}
+
+// Arguments: parallel= must be a number of processes; a session that is not
+// a table set runs in one process and says so.
+TEST_F(ParallelTables, ArgumentCases) {
+  test::MakeSqliteSource(Src, {{"A", 10}, {"B", 10}});
+  test::WriteFile(Dir.File("run.ula"), TableSet({"A", "B"}, "main", "Append") + SqliteSection("SourceDB", Src) +
+                                           SqliteSection("TargetDB", Dir.File("dst.sqlite")));
+  struct Case {
+    std::string value;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"0", kExitUsage, "Invalid value \"0\" of parallel=: a number of processes from 1 to 64 expected."},
+      {"65", kExitUsage, "of parallel=: a number of processes"},
+      {"two", kExitUsage, "Invalid value \"two\" of parallel="},
+      {"-1", kExitUsage, "of parallel=: a number of processes"},
+      {"1", kExitOk, ""},
+  };
+  for (const Case& c : cases) {
+    test::FaultRunResult r = Run({"parallel=" + c.value});
+    EXPECT_EQ(r.Status, c.status) << c.value << r.Err;
+    EXPECT_THAT(r.Err, HasSubstr(c.says)) << c.value;
+  }
+
+  // One table into one table: no set to split.
+  test::WriteFile(Dir.File("one.sql"),
+                  "create table C (ID integer primary key, NAME varchar(40), AMOUNT decimal(12,2));");
+  test::FaultRunResult r = Velmora({"source_kind=Sqlite", "source_database=" + Src, "dest_kind=Sqlite",
+                                    "dest_database=" + Dir.File("dst.sqlite"), "dest_sql=" + Dir.File("one.sql")});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  test::WriteFile(Dir.File("one.uld"),
+                  "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
+                  "SourceSchema=main\nSourceTable=A\nDestSchema=main\nDestTable=C\n"
+                  "LoadType=Append\n" +
+                      SqliteSection("SourceDB", Src) + SqliteSection("TargetDB", Dir.File("dst.sqlite")));
+  r = Velmora({"session=" + Dir.File("one.uld"), "logfile=" + LogFile, "parallel=3"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr("parallel=3: " + Dir.File("one.uld") +
+                               " is not a set of several tables copied table by table; it runs in this process."));
+  EXPECT_EQ(test::SqliteValue(Dir.File("dst.sqlite"), "select count(*) from C"), "10");
+}
+
+}  // namespace
+}  // namespace velmora
