@@ -1,6 +1,7 @@
 // Number texts: notation detection and conversion to a plain decimal, under
 // the English and the Dutch decimal separator. A notation that is detected
-// converts, and its result is a plain decimal that converts to itself.
+// converts, and its result is a plain decimal that converts to itself; a value
+// written in a notation converts under it to a plain decimal.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,16 @@
 
 using namespace velmora;
 using velmora::fuzz::Show;
+
+namespace {
+
+// A leading "+" is kept as written; every server reads it.
+bool IsPlainResult(const std::string& plain) {
+  return IsPlainNumber(plain) ||
+         (plain.size() > 1 && plain[0] == '+' && plain[1] != '-' && IsPlainNumber(plain.substr(1)));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 256) return -1;
@@ -30,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception& e) {
       fuzz::Fail("a detected notation converts", Show(text) + " as " + name + ": " + e.what());
     }
-    // A leading "+" is kept as written; every server reads it.
-    FUZZ_CHECK(IsPlainNumber(plain) ||
-                   (plain.size() > 1 && plain[0] == '+' && plain[1] != '-' && IsPlainNumber(plain.substr(1))),
-               Show(text) + " as " + name + " gave " + Show(plain));
+    FUZZ_CHECK(IsPlainResult(plain), Show(text) + " as " + name + " gave " + Show(plain));
     // The plain result is itself a number in the plain notation, unchanged.
     std::string again;
     try {
@@ -57,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto notation = static_cast<TNumberFormat>(n);
       bool fits = raw.FitsNotation(value, notation);
       try {
-        (void)raw.ConvertNumber(value, notation, "SQL");
+        std::string converted = raw.ConvertNumber(value, notation, "SQL");
+        // A value written in a notation reads as a number under it.
+        FUZZ_CHECK(!fits || IsPlainResult(converted),
+                   Show(value) + " fits " + NumberFormatName(notation) + " but gave " + Show(converted));
       } catch (const Exception& e) {
         FUZZ_CHECK(!fits || notation == nfHex,
                    Show(value) + " fits " + NumberFormatName(notation) + " but: " + e.what());

@@ -266,7 +266,11 @@ void TNumberFormatParser::ConvertNumber(std::string_view value, TNumberFormat no
       std::size_t p = v.find(prefix);
       std::string_view rest = p == std::string_view::npos ? v : v.substr(p + prefix.size());
       if (!rest.empty() && rest.back() == ')') rest.remove_suffix(1);
+      // The number inside is written as any plain one may be (grouping
+      // commas, a trailing minus): "NumberInt(1,234-)" is -1234.
       out.assign(Unwrap(rest));
+      RemoveChar(out, ',');
+      MoveTrailingMinus(out);
       break;
     }
     case nfNormal:

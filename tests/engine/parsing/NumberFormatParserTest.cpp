@@ -65,12 +65,20 @@ TEST(NumberFormatParser, ExponentsAndMixedSeparatorsAreNotMisread) {
       {"1.234,567", nfNethedland, "1234.567"},
       // A dollar amount keeps no grouping commas.
       {"$1,234.50", nfDollar, "1234.50"},
+      // Nor does a wrapped number, and its trailing minus moves to the front
+      // as in every other notation (was "425-" and "1,234,567": no numbers).
+      {"NumberInt(425-)", nfNumberInt, "-425"},
+      {"NumberLong(1,234,567)", nfNumberLong, "1234567"},
   };
   TNumberFormatParser p(TFormatLocale::English());
   for (const auto& c : cases) {
     EXPECT_EQ(p.DetectNotation(c.Value), c.Notation) << c.Value;
     EXPECT_EQ(p.ConvertNumber(c.Value, c.Notation, "DB"), c.Plain) << c.Value;
   }
+  // Control characters around the inner number are blanks, as around a value.
+  const std::string nul("NumberInt(425-\0)", 16);
+  EXPECT_EQ(p.DetectNotation(nul), nfNumberInt);
+  EXPECT_EQ(p.ConvertNumber(nul, nfNumberInt, "DB"), "-425");
 }
 
 TEST(NumberFormatParser, LocaleDecimalCommaReadsThreeDigitFractions) {
