@@ -10,6 +10,7 @@
 #include "dbaccess/DBUtils.h"
 #include "dbaccess/LogonStore.h"
 #include "dbaccess/kinds/DB2MsSqlLogonCommon.h"
+#include "dbaccess/kinds/PostgresKeepalive.h"
 
 namespace velmora {
 
@@ -109,8 +110,14 @@ void TPostgresDBLogonOption::ApplyToConnection(TDBConnection& connection) {
     AppendOdbcPlainAttribute(cs, "Database", c.Database);
     AppendOdbcPlainAttribute(cs, "UID", c.Username);
     AppendOdbcAttribute(cs, "PWD", c.Password);
-    // libpq's own connect timeout: an unreachable host fails in seconds.
-    AppendOdbcAttribute(cs, "pqopt", "connect_timeout=" + std::to_string(c.LoginTimeout() > 0 ? c.LoginTimeout() : 15));
+    // libpq's own connect timeout: an unreachable host fails in seconds; and
+    // TCP keepalives, so that a server that vanishes without closing the
+    // connection fails the waiting call instead of leaving it waiting for
+    // ever. Given here rather than as the driver's KeepaliveTime and
+    // KeepaliveInterval, which have no probe count.
+    AppendOdbcAttribute(cs, "pqopt",
+                        "connect_timeout=" + std::to_string(c.LoginTimeout() > 0 ? c.LoginTimeout() : 15) + " " +
+                            PostgresKeepaliveOptions());
     // Unbounded varchar and text: report a size above the bound-buffer limit,
     // so they are read whole in chunks instead of being cut at 255 / 8190.
     AppendOdbcPlainAttribute(cs, "MaxVarcharSize", "65535");

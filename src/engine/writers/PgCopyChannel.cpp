@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
+#include "dbaccess/kinds/PostgresKeepalive.h"
 #include "dbaccess/odbc/Unicode.h"
 
 namespace velmora {
@@ -36,6 +37,14 @@ TPgConnection::TPgConnection(const std::map<std::string, std::string>& settings)
   }
   keys.push_back("client_encoding");
   values.push_back("UTF8");
+  // TCP keepalives unless the caller chose its own: a server that vanishes
+  // without closing the connection fails a waiting COPY or statement.
+  const auto keepalive = PostgresKeepaliveSettings();
+  for (const auto& [k, v] : keepalive) {
+    if (settings.count(k)) continue;
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
   keys.push_back(nullptr);
   values.push_back(nullptr);
   Conn_ = PQconnectdbParams(keys.data(), values.data(), 0);

@@ -24,8 +24,9 @@ namespace velmora {
 //! A libpq connection (owned), opened from keyword/value settings.
 class TPgConnection {
  public:
-  //! Connects (client encoding UTF8). Throws Exception with libpq's message;
-  //! the settings (which hold the password) are never part of it.
+  //! Connects (client encoding UTF8, TCP keepalives as PostgresKeepalive
+  //! says unless the settings name them). Throws Exception with libpq's
+  //! message; the settings (which hold the password) are never part of it.
   explicit TPgConnection(const std::map<std::string, std::string>& settings);
   ~TPgConnection();
   TPgConnection(const TPgConnection&) = delete;
