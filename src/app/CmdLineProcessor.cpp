@@ -437,12 +437,20 @@ void TDBConvertCmdLineProcessor::RunSession() {
     }
   } else if (Parallel_ > 1) {
     auto* nton = dynamic_cast<TNToNItemMapOptions*>(&session->ItemMapOptions());
-    if (nton && nton->GetItemCount() > 1) {
+    // A SQLite file takes one writer at a time: processes loading it at once
+    // would only wait for each other, or fail on its lock.
+    const bool sqliteTarget = Dest_ && Dest_->GetDBType() == "Sqlite";
+    const bool tableSet = nton && nton->GetItemCount() > 1;
+    if (tableSet && !sqliteTarget) {
       ReportSession(RunSessionInParallel(*session));
       return;
     }
-    LogInfo("parallel=" + std::to_string(Parallel_) + ": " + SessionFile +
-            " is not a set of several tables copied table by table; it runs in this process.");
+    if (!tableSet)
+      LogInfo("parallel=" + std::to_string(Parallel_) + ": " + SessionFile +
+              " is not a set of several tables copied table by table; it runs in this process.");
+    else
+      LogInfo("parallel=" + std::to_string(Parallel_) + ": the target of " + SessionFile +
+              " is a SQLite file, which takes one writer at a time; it runs in this process.");
   }
   std::unique_ptr<TLogConvertOutputer> outputer =
       Part_ ? std::make_unique<TPartOutputer>() : std::make_unique<TLogConvertOutputer>();

@@ -182,18 +182,25 @@ std::vector<std::vector<int>> SplitTableSet(const TNToNItemMapOptions& map, int 
     join("s\t" + source, i);
     join("d\t" + LowerCase(dest), i);
   }
-  // Units in the order of their first table, dealt round-robin.
-  std::vector<int> unitOf(count, -1);
+  // Units in the order of their first table, each to the group with the
+  // fewest tables so far (the first of those): round-robin when every unit
+  // is one table. Row counts would balance better but cost a count on every
+  // source table.
+  std::vector<std::vector<int>> units;
   std::map<int, int> unitOfRoot;
-  int units = 0;
   for (int i = 0; i < count; ++i) {
-    auto [it, added] = unitOfRoot.emplace(root(i), units);
-    if (added) ++units;
-    unitOf[i] = it->second;
+    auto [it, added] = unitOfRoot.emplace(root(i), static_cast<int>(units.size()));
+    if (added) units.emplace_back();
+    units[it->second].push_back(i);
   }
-  const int n = std::max(1, std::min(processes, units));
+  const int n = std::max(1, std::min(processes, static_cast<int>(units.size())));
   std::vector<std::vector<int>> groups(n);
-  for (int i = 0; i < count; ++i) groups[unitOf[i] % n].push_back(i);
+  for (const auto& unit : units) {
+    auto& g = *std::min_element(groups.begin(), groups.end(),
+                                [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    g.insert(g.end(), unit.begin(), unit.end());
+  }
+  for (auto& g : groups) std::sort(g.begin(), g.end());
   groups.erase(std::remove_if(groups.begin(), groups.end(), [](const auto& g) { return g.empty(); }), groups.end());
   return groups;
 }

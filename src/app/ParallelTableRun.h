@@ -71,10 +71,11 @@ struct TPartItemResult {
 };
 
 //! The groups of a table set split over processes: the selected tables'
-//! positions, dealt round-robin in table order. Tables that share a target
-//! table or a bad-record file (names equal but for case) stay in one group,
-//! so that they are loaded one after the other as in one process. Never more
-//! groups than tables; no empty group.
+//! positions (ascending in each group), dealt in table order to the group
+//! with the fewest tables (round-robin). Tables that share a target table or
+//! a bad-record file (names equal but for case) stay in one group, so that
+//! they are loaded one after the other as in one process. Never more groups
+//! than tables; no empty group.
 std::vector<std::vector<int>> SplitTableSet(const TNToNItemMapOptions& map, int processes);
 
 //! The parent's side: starts the processes, passes a stop on, waits, and

@@ -19,6 +19,8 @@
 
 #include "FaultRunSupport.h"
 #include "app/ExitStatus.h"
+#include "app/ParallelTableRun.h"
+#include "session/models/ItemMapOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -339,6 +341,62 @@ TEST_F(ParallelTables, PasswordsNeverInTheProcessesArguments) {
   EXPECT_EQ(r.Status, kExitFailed) << r.Log;
 }
 
+// How a set is split: round-robin over the selected tables; tables that load
+// one target or share a bad-record file (names equal but for case) together.
+TEST(ParallelTableSplit, Cases) {
+  struct Case {
+    const char* what;
+    std::vector<TItemMapItem> items;
+    int processes;
+    std::vector<std::vector<int>> groups;
+  } cases[] = {
+      {"round-robin",
+       {{true, "A", ""}, {true, "B", ""}, {true, "C", ""}, {true, "D", ""}, {true, "E", ""}},
+       2,
+       {{0, 2, 4}, {1, 3}}},
+      {"more processes than tables", {{true, "A", ""}, {true, "B", ""}}, 4, {{0}, {1}}},
+      {"one process", {{true, "A", ""}, {true, "B", ""}, {true, "C", ""}}, 1, {{0, 1, 2}}},
+      {"unselected tables are not counted",
+       {{false, "X", ""}, {true, "A", ""}, {false, "Y", ""}, {true, "B", ""}},
+       2,
+       {{0}, {1}}},
+      {"one bad-record file", {{true, "Sales", ""}, {true, "B", ""}, {true, "SALES", ""}}, 2, {{0, 2}, {1}}},
+      {"one target",
+       {{true, "A", "ALL"}, {true, "B", kToBeCreated}, {true, "C", "all"}, {true, "D", ""}},
+       2,
+       {{0, 2}, {1, 3}}},
+      {"a target named like another source", {{true, "A", "B"}, {true, "B", ""}, {true, "C", ""}}, 3, {{0, 1}, {2}}},
+  };
+  for (const Case& c : cases) {
+    TNToNItemMapOptions map(std::make_unique<TTableItemMapSourceColumnOptions>(),
+                            std::make_unique<TTableItemMapDestColumnOptions>());
+    map.Items = c.items;
+    EXPECT_EQ(SplitTableSet(map, c.processes), c.groups) << c.what;
+  }
+}
+
+// A table's result line carries any name back whole; a line cut short is not taken.
+TEST(ParallelTableSplit, ResultLinesRoundTrip) {
+  TPartItemResult r;
+  r.Index = 17;
+  r.Records = 123456789012;
+  r.Errors = 3;
+  r.FailedOutright = true;
+  r.Committed = -1;
+  r.BadFileFailures = 1;
+  r.ErrorLimitReached = true;
+  r.Listed = true;
+  r.ListedName = "we\tird\\ \"na\r\nme\\";
+  TPartItemResult back;
+  ASSERT_TRUE(TPartItemResult::Parse(r.Format(), back));
+  EXPECT_EQ(back.Format(), r.Format());
+  EXPECT_EQ(back.ListedName, r.ListedName);
+  EXPECT_EQ(back.Committed, -1);
+  const std::string line = r.Format();
+  EXPECT_FALSE(TPartItemResult::Parse(line.substr(0, line.find("\t1\t1\t")), back));
+  EXPECT_FALSE(TPartItemResult::Parse("begin\t3", back));
+}
+
 // Arguments: parallel= must be a number of processes; a session that is not
 // a table set runs in one process and says so.
 TEST_F(ParallelTables, ArgumentCases) {
@@ -362,11 +420,21 @@ TEST_F(ParallelTables, ArgumentCases) {
     EXPECT_THAT(r.Err, HasSubstr(c.says)) << c.value;
   }
 
+  // A SQLite target takes one writer at a time: the set is copied in one process.
+  fs::remove(Dir.File("dst.sqlite"));
+  test::FaultRunResult r = Run({"parallel=2"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr("parallel=2: the target of " + Dir.File("run.ula") +
+                               " is a SQLite file, which takes one writer at a time; it runs in this process."));
+  EXPECT_EQ(test::SqliteValue(Dir.File("dst.sqlite"), "select count(*) from A") + " " +
+                test::SqliteValue(Dir.File("dst.sqlite"), "select count(*) from B"),
+            "10 10");
+
   // One table into one table: no set to split.
   test::WriteFile(Dir.File("one.sql"),
                   "create table C (ID integer primary key, NAME varchar(40), AMOUNT decimal(12,2));");
-  test::FaultRunResult r = Velmora({"source_kind=Sqlite", "source_database=" + Src, "dest_kind=Sqlite",
-                                    "dest_database=" + Dir.File("dst.sqlite"), "dest_sql=" + Dir.File("one.sql")});
+  r = Velmora({"source_kind=Sqlite", "source_database=" + Src, "dest_kind=Sqlite",
+               "dest_database=" + Dir.File("dst.sqlite"), "dest_sql=" + Dir.File("one.sql")});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   test::WriteFile(Dir.File("one.uld"),
                   "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n"
