@@ -285,6 +285,29 @@ TEST_F(ParallelTables, StopReachesEveryProcessAndResumeCompletes) {
         << t;
 }
 
+// In a workspace each table set is split in turn; the processes log on as
+// the run does, from the session= file's sections, whichever session they copy.
+TEST_F(ParallelTables, WorkspaceSplitsEachTableSet) {
+  VELMORA_REQUIRE_PG();
+  const std::vector<std::string> names = Names(6);
+  std::vector<std::pair<std::string, int>> tables;
+  for (const auto& n : names) tables.emplace_back(n, 5000 + 1000 * static_cast<int>(tables.size()));
+  test::MakeSqliteSource(Src, tables);
+  NewSchema();
+  test::WriteFile(Dir.File("run.ula"), Session({"T01", "T02", "T03"}, "Append"));
+  // The second session has no logon sections of its own.
+  test::WriteFile(Dir.File("second.ula"), TableSet({"T04", "T05", "T06"}, Schema, "Append"));
+  test::WriteFile(Dir.File("ws.txt"), Dir.File("run.ula") + "\n" + Dir.File("second.ula") + "\n");
+  test::FaultRunResult r = Velmora(
+      {"workspace=" + Dir.File("ws.txt"), "session=" + Dir.File("run.ula"), "logfile=" + LogFile, "parallel=2"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_THAT(r.Out, HasSubstr(Dir.File("run.ula") + ": 18000 rows converted"));
+  EXPECT_THAT(r.Out, HasSubstr(Dir.File("second.ula") + ": 27000 rows converted"));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(PgValue(Pg, "select count(*) from " + Schema + ".\"" + names[i] + "\""), std::to_string(5000 + 1000 * i));
+  EXPECT_FALSE(fs::exists(LogFile + ".state"));
+}
+
 // A password given as an argument reaches the processes through their
 // environment: their arguments name no password, and the role's password is
 // really checked by the server.
