@@ -285,6 +285,53 @@ TEST_F(ParallelTables, StopReachesEveryProcessAndResumeCompletes) {
         << t;
 }
 
+// The run killed outright (SIGKILL, no chance to pass a stop on): its
+// processes are stopped as by SIGTERM, leave a record that is true, and a
+// resumed run completes the set exactly.
+TEST_F(ParallelTables, KilledRunStopsItsProcesses) {
+  VELMORA_REQUIRE_PG();
+  const std::vector<std::string> names = Names(4);
+  std::vector<std::pair<std::string, int>> tables;
+  for (const auto& n : names) tables.emplace_back(n, 80000);
+  test::MakeSqliteSource(Src, tables);
+  test::WriteFile(Dir.File("run.ula"), Session(names, "Append"));
+  NewSchema();
+
+  std::vector<int> children;
+  bool ended = false;
+  test::RunOptions o;
+  o.Watch = [&](int pid) {
+    WaitFor(
+        [&] {
+          children = ChildrenOf(pid);
+          return children.size() == 2 &&
+                 PgValue(Pg, "select count(*) from pg_tables where schemaname = '" + Schema + "'") == "2";
+        },
+        60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGKILL);
+    ended = WaitFor(
+        [&] {
+          for (int child : children)
+            if (fs::exists("/proc/" + std::to_string(child))) return false;
+          return true;
+        },
+        30);
+  };
+  test::FaultRunResult r = Run({"parallel=2"}, o);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(r.Status, 128 + SIGKILL);
+  EXPECT_TRUE(ended) << "the processes of a killed run go on copying";
+  ASSERT_TRUE(fs::exists(LogFile + ".state"));
+
+  r = Run({"parallel=2", "resume=1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  for (const std::string& t : names)
+    EXPECT_EQ(PgValue(Pg, "select count(*) || ' ' || count(distinct \"ID\") from " + Schema + ".\"" + t + "\""),
+              "80000 80000")
+        << t;
+}
+
 // In a workspace each table set is split in turn; the processes log on as
 // the run does, from the session= file's sections, whichever session they copy.
 TEST_F(ParallelTables, WorkspaceSplitsEachTableSet) {
