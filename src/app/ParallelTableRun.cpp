@@ -351,6 +351,7 @@ TSessionOutcome TParallelTableRun::Run() {
   std::int64_t failedCommitted = 0;
   int attempted = 0, skipped = 0;
   bool allComplete = true;
+  bool logFailed = false;
   for (int i = 0; i < count; ++i) {
     const int g = groupOf[i];
     const std::string itemLog = TParallelPart::ItemLogFile(dir, i);
@@ -358,7 +359,8 @@ TSessionOutcome TParallelTableRun::Run() {
     if (std::filesystem::exists(itemLog, ec) && !S_.LogFile.empty()) {
       std::ofstream log(S_.LogFile, std::ios::binary | std::ios::app);
       log << ReadAll(itemLog);
-      if (!log) ReportError_("cannot write log file \"" + S_.LogFile + "\"");
+      if (!log && !logFailed) ReportError_("cannot write log file \"" + S_.LogFile + "\"");
+      logFailed = logFailed || !log;
     }
     auto it = results.find(i);
     if (it != results.end()) {
