@@ -297,7 +297,7 @@ TSessionOutcome TParallelTableRun::Run() {
   bool passedOn = false;
   for (;;) {
     bool running = false;
-    for (auto& p : procs) running = !p->Poll() || running;
+    for (auto& p : procs) running = !p->Poll() || running;  // one that never started has ended
     if (!running) break;
     if (!passedOn && StopAsked_()) {
       for (auto& p : procs) p->Signal(SIGTERM);

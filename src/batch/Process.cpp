@@ -278,7 +278,7 @@ void TChildProcess::Collect(int waitStatus) {
 }
 
 bool TChildProcess::Poll() {
-  if (!Running()) return Pid_ > 0;
+  if (!Running()) return true;
   int status = 0;
   pid_t r;
   do {

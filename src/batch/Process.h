@@ -59,7 +59,7 @@ class TChildProcess {
   //! True from Start until the end was collected by Poll or Wait.
   bool Running() const { return Pid_ > 0 && !Ended_; }
   //! Collects the exit status when the program has ended; false while it
-  //! runs. Never blocks.
+  //! runs, true once it has ended or when it was never started. Never blocks.
   bool Poll();
   //! Waits for the end; returns ExitStatus.
   int Wait();

@@ -1,5 +1,10 @@
 #include "dbaccess/DBConnection.h"
 
+#include <sys/stat.h>
+
+#include <mutex>
+#include <set>
+
 #include "base/Exception.h"
 #include "dbaccess/DBHelper.h"
 #include "dbaccess/DBObjectFactory.h"
@@ -8,6 +13,26 @@
 #include "dbaccess/odbc/Statement.h"
 
 namespace velmora {
+
+namespace {
+// The connected SQLite connections of the process.
+std::mutex gSqliteMutex;
+std::set<const TDBConnection*> gSqliteConnections;
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+}  // namespace
+
+int TDBConnection::SqliteConnectionsTo(const std::string& file) {
+  std::lock_guard<std::mutex> lock(gSqliteMutex);
+  int n = 0;
+  for (const TDBConnection* c : gSqliteConnections)
+    if (SameFile(c->Database, file)) ++n;
+  return n;
+}
 
 TDBConnection::TDBConnection(std::string providerName) : ProviderName_(std::move(providerName)) {}
 
@@ -44,9 +69,17 @@ void TDBConnection::Connect() {
     throw;
   }
   std::fill(cs.begin(), cs.end(), '\0');
+  if (Kind() == "Sqlite") {
+    std::lock_guard<std::mutex> lock(gSqliteMutex);
+    gSqliteConnections.insert(this);
+  }
 }
 
 void TDBConnection::Disconnect() noexcept {
+  {
+    std::lock_guard<std::mutex> lock(gSqliteMutex);
+    gSqliteConnections.erase(this);
+  }
   Handle_.Disconnect();
   InTransaction_ = false;
 }

@@ -66,6 +66,11 @@ class TDBConnection {
   //! Disconnects (rolling back an open transaction). Never throws.
   void Disconnect() noexcept;
   bool Connected() const { return Handle_.Connected(); }
+  //! How many connected SQLite connections of this process have the file open
+  //! (the same file by device and inode, whatever the path's spelling). A
+  //! reader that holds the file's lock for a whole read would keep another
+  //! connection of the process from writing to it.
+  static int SqliteConnectionsTo(const std::string& file);
   //! Same as Connect / Disconnect (names the logon code uses).
   void Open() { Connect(); }
   void Close() noexcept { Disconnect(); }

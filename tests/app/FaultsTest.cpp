@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 
+#include "DroppableLink.h"
 #include "FaultRunSupport.h"
 #include "app/ExitStatus.h"
 
@@ -27,6 +28,7 @@ namespace {
 using test::PgParams;
 using test::PgValue;
 using test::SqliteValue;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -260,6 +262,88 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
   EXPECT_EQ(BadLines("BIG").size(), 3u);
 }
 
+// The source server vanishes without a word (a firewall drops the connection:
+// no reset, no close) while the run waits for its answer: TCP keepalives end
+// the wait with an error naming the table, instead of leaving the run waiting
+// for ever. Through the driver and through the COPY read. The keepalive times
+// are shortened for the test (the defaults give up after about two minutes).
+TEST_F(Faults, SourceThatFallsSilentEndsTheRunInsteadOfHangingIt) {
+  VELMORA_REQUIRE_PG();
+  const PgParams direct = test::TestPg();
+  struct Env {
+    std::string name;
+    Env(std::string n, const char* value) : name(std::move(n)) { ::setenv(name.c_str(), value, 1); }
+    ~Env() { ::unsetenv(name.c_str()); }
+  } keepalive("VELMORA_TEST_PG_KEEPALIVE", "1,1,2");
+  const std::string target = Dir.File("target.sqlite");
+  test::MakeSqliteSource(target, {}, "create table T (ID integer, NAME varchar(40));");
+  // The query waits 30 s for the server when it is read for the copy (a
+  // cursor of the program's own or a COPY), not when the session's load
+  // samples it through the driver; the
+  // words are put together so that the query's own text does not hold them.
+  const std::string schema = "silent_" + Tag;
+  struct Drop {
+    PgParams pg;
+    std::string schema;
+    ~Drop() { test::Psql(pg, "drop schema if exists " + schema + " cascade"); }
+  } drop{direct, schema};
+  for (const char* copyRead : {"0", "1"}) {
+    SCOPED_TRACE(std::string("VELMORA_PG_COPY_READ=") + copyRead);
+    Env read("VELMORA_PG_COPY_READ", copyRead);
+    test::DroppableLink link(direct.host, std::stoi(direct.port));
+    if (!link.Error().empty()) GTEST_SKIP() << link.Error();
+    PgParams viaLink = direct;
+    viaLink.host = link.Address();
+    viaLink.port = std::to_string(link.Port());
+    const std::string marker = schema + "_" + copyRead;
+    test::WriteFile(Dir.File("run.ula"),
+                    "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                    "Sql=select 1 as \"ID\", '" +
+                        marker +
+                        "' as \"NAME\" from pg_sleep(case when current_query() ~* ('velmora_re' || 'ad|to std' || 'out') "
+                        "then 30 else 0 end)\n"
+                        "DestSchema=main\nDestTable=T\nLoadType=0\n" +
+                        PgSection("SourceDB", viaLink) + SqliteSection("TargetDB", target));
+    Clock::time_point droppedAt{};
+    bool killed = false;
+    test::RunOptions o;
+    o.Watch = [&](int pid) {
+      const std::string waiting =
+          "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and (query like '%" + marker +
+          "%' or query like '%velmora_read%')";
+      WaitFor([&] { return !Running(pid) || PgValue(direct, waiting) != "0"; }, 60);
+      // The server's acknowledgement of the query may lag its start (delayed
+      // ACK): the run is to wait for an answer, not to resend its question
+      // (data in flight is given up by the system's retransmission limit).
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      droppedAt = Clock::now();
+      link.Drop();
+      // A run that waits on regardless is ended here, so that the test fails
+      // instead of hanging.
+      if (!WaitFor([&] { return !Running(pid); }, 45)) {
+        killed = true;
+        ::kill(pid, SIGKILL);
+      }
+    };
+    fs::remove(LogFile);
+    fs::remove(target);
+    test::MakeSqliteSource(target, {}, "create table T (ID integer, NAME varchar(40));");
+    test::FaultRunResult r = Velmora({"session=" + Dir.File("run.ula"), "logfile=" + LogFile}, o);
+    const auto waited = Clock::now() - droppedAt;
+    test::Psql(direct, "select pg_terminate_backend(pid) from pg_stat_activity where query like '%" + marker +
+                           "%' and pid <> pg_backend_pid()");
+    ASSERT_FALSE(killed) << "the run still waited 45 s after the server fell silent\n" << r.Log;
+    EXPECT_GT(link.Connections(), 0);
+    EXPECT_EQ(r.Status, kExitFailed) << r.Err << r.Log;
+    EXPECT_LT(waited, std::chrono::seconds(20)) << "the run waited long after the server fell silent";
+    // The item is named where the run's end is reported; the log says why,
+    // in the words of whichever of the run's connections noticed first.
+    EXPECT_THAT(r.Err, HasSubstr("failed or partly converted: Data")) << r.Log;
+    EXPECT_THAT(r.Log, ContainsRegex("timed out|connection lost"));
+    EXPECT_EQ(SqliteValue(target, "select count(*) from T"), "0");
+  }
+}
+
 // ---- a full disk: every file the run writes stops growing at a limit
 
 TEST_F(Faults, FullDiskForTheLogTheBadRecordFileAndTheSqlFile) {
@@ -322,7 +406,9 @@ TEST_F(Faults, FullDiskForTheLogTheBadRecordFileAndTheSqlFile) {
     test::FaultRunResult r = Velmora(args, o);
     EXPECT_EQ(r.Status, c.status) << r.Err << r.Log;
     EXPECT_THAT(r.Err, HasSubstr(c.stderrText));
-    if (!c.logText.empty()) EXPECT_THAT(r.Log, HasSubstr(c.logText));
+    if (!c.logText.empty()) {
+      EXPECT_THAT(r.Log, HasSubstr(c.logText));
+    }
     // A file that cannot be written is no fault of the rows.
     EXPECT_FALSE(fs::exists(BadFile("WIDE")));
     EXPECT_THAT(r.Log, Not(HasSubstr("error count")));

@@ -20,6 +20,8 @@
 #include "FaultRunSupport.h"
 #include "app/ExitStatus.h"
 #include "app/ParallelTableRun.h"
+#include "base/Exception.h"
+#include "batch/Process.h"
 #include "session/models/ItemMapOptions.h"
 
 namespace fs = std::filesystem;
@@ -443,6 +445,50 @@ TEST(ParallelTableSplit, Cases) {
     map.Items = c.items;
     EXPECT_EQ(SplitTableSet(map, c.processes), c.groups) << c.what;
   }
+}
+
+// The processes of a parallel run: exit statuses, signals, environment and
+// output files, a program that cannot start.
+TEST(ParallelChildProcess, StartWaitSignalAndFailures) {
+  test::ScopedTempDir dir;
+  const std::string out = dir.File("out"), err = dir.File("err");
+  {
+    TChildProcess p;
+    p.Start("/bin/sh", {"sh", "-c", "echo \"$VELMORA_T1 $HOME\"; echo oops >&2; exit 3"},
+            {"VELMORA_T1=first", "VELMORA_T1=given", "HOME=/nowhere"}, out, err);
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(p.Wait(), 3);
+    EXPECT_FALSE(p.Killed());
+    EXPECT_TRUE(p.Poll());
+    EXPECT_EQ(test::ReadFile(out), "given /nowhere\n");
+    EXPECT_EQ(test::ReadFile(err), "oops\n");
+  }
+  {
+    TChildProcess p;
+    p.Start("/bin/sleep", {"sleep", "30"}, {}, out, err);
+    EXPECT_FALSE(p.Poll());
+    EXPECT_TRUE(p.Signal(SIGTERM));
+    EXPECT_EQ(p.Wait(), 128 + SIGTERM);
+    EXPECT_TRUE(p.Killed());
+    EXPECT_FALSE(p.Signal(SIGTERM)) << "a signal for a process that has ended";
+  }
+  int pid = -1;
+  {
+    TChildProcess p;
+    p.Start("/bin/sleep", {"sleep", "30"}, {}, out, err);
+    pid = p.Pid();
+  }  // ended and reaped when it goes
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
+  TChildProcess missing;
+  try {
+    missing.Start(dir.File("no-such-program"), {"x"}, {}, out, err);
+    ADD_FAILURE() << "a missing program started";
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Cannot start \"" + dir.File("no-such-program") + "\": No such file"));
+  }
+  EXPECT_FALSE(missing.Running());
+  EXPECT_TRUE(missing.Poll()) << "a run waiting for it would wait for ever";
+  EXPECT_THROW(missing.Start("/bin/true", {"true"}, {}, dir.File("no/such/dir/out"), err), Exception);
 }
 
 // A table's result line carries any name back whole; a line cut short is not taken.

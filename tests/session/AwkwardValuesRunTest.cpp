@@ -75,9 +75,9 @@ const Column kColumns[] = {{"id", Cmp::Exact},  {"big", Cmp::Exact}, {"dec", Cmp
                            {"uni", Cmp::Exact}, {"txt", Cmp::Exact}, {"bin", Cmp::Hex}};
 
 // Every row ordered by id, each value in its comparable form. The SQLite
-// ODBC driver gives a REAL as text of 15 significant digits (the last bits of
-// a double are lost on reading, see DISABLED_SqliteDoublesKeepEveryBit), so
-// where SQLite is one side doubles are compared at that precision.
+// ODBC driver gives a REAL as text of 15 significant digits (the comparison
+// reads through it), so where SQLite is one side doubles are compared at that
+// precision; SqliteDoublesKeepEveryBit checks the copy itself to the last bit.
 std::vector<test::TRow> Comparable(TDBConnection& c, const std::string& table, bool doubles15) {
   TDBQuery q(c);
   q.SetSQL("select * from " + table + " order by id");
@@ -211,12 +211,12 @@ TEST_P(AwkwardValuesRun, CreatedTableHoldsEveryValueOfTheSource) {
   EXPECT_EQ(next[0][0], "6");
 }
 
-// Doubles to the last bit out of a SQLite source. Disabled: the SQLite ODBC
-// driver renders a REAL as text with 15 significant digits, so the reader
-// gets 0.3 for 0.30000000000000004 and 1.79769313486232e+308 (beyond the
-// largest double: its row fails) for 1.7976931348623157e308. Reading such
-// columns as SQL_C_DOUBLE would keep them.
-TEST_F(AwkwardValuesRun, DISABLED_SqliteDoublesKeepEveryBit) {
+// Doubles to the last bit out of a SQLite source. The SQLite ODBC driver
+// renders a REAL as text with 15 significant digits (0.3 for
+// 0.30000000000000004, and 1.79769313486232e+308, beyond the largest double,
+// for 1.7976931348623157e308); the source is read through the SQLite library,
+// which keeps every digit.
+TEST_F(AwkwardValuesRun, SqliteDoublesKeepEveryBit) {
   VELMORA_START_RUN("Sqlite", "Postgres");
   Src().ExecSQL("create table " + SrcTable("dd") + " (id integer primary key, dbl double)");
   Src().ExecSQL("insert into " + SrcTable("dd") + " values (1, 0.30000000000000004), (2, 1.7976931348623157e308)");
