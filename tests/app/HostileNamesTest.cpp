@@ -271,5 +271,34 @@ TEST_F(HostileNames, ATableMapsEntryThatANameSplitsIsRefused) {
   EXPECT_EQ(SqliteTables(Target), "");
 }
 
+// Blanks at either end of a table name: the source table is read under its
+// own name (a session file keeps the blanks by quoting the value), but
+// statements name target tables without them, so a target table so named is
+// refused, naming it, instead of written as the decoy without the blanks.
+TEST_F(HostileNames, BlanksAtTheEndsOfATableName) {
+  Sqlite(Source,
+         "create table \" padded \" (id integer, \" c \" text); insert into \" padded \" values (1, 'a');"
+         "create table padded (id integer, c text); insert into padded values (99, 'decoy');");
+  Sqlite(Target,
+         "create table \" dest \" (id integer, \" c \" text);"
+         "create table dest (id integer, \" c \" text); insert into dest values (98, 'target decoy');");
+  auto session = [&](const std::string& destTable) {
+    return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=main\n"
+           "SourceTable=\" padded \"\nDestSchema=main\nDestTable=" +
+           destTable + "\nLoadType=Append\n" + SqliteSection("SourceDB", Source) + SqliteSection("TargetDB", Target);
+  };
+  test::WriteFile(Dir.File("one.uld"), session("\" dest \""));
+  test::ExeRun r = Velmora({"session=" + Dir.File("one.uld"), "logfile=" + LogFile});
+  EXPECT_EQ(r.Status, kExitFailed) << r.Err << r.Out;
+  EXPECT_THAT(r.Err + r.Log, HasSubstr("The target table name \" dest \" begins or ends with a blank"));
+  EXPECT_EQ(SqliteRows(Target, " dest "), "");
+  EXPECT_EQ(SqliteRows(Target, "dest"), "98|target decoy");
+
+  test::WriteFile(Dir.File("one.uld"), session("dest"));
+  r = Velmora({"session=" + Dir.File("one.uld"), "logfile=" + LogFile});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Out;
+  EXPECT_EQ(SqliteRows(Target, "dest"), "1|a\n98|target decoy") << "the source's own table, not its decoy";
+}
+
 }  // namespace
 }  // namespace velmora

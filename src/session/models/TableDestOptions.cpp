@@ -118,6 +118,14 @@ std::vector<TColumnInfo> TTableDestOptions::StructColumns() const {
 void TTableDestOptions::FillDBTableStruct(TDBTableStruct& s) const {
   s.Clear();
   s.Schema = Schema();
+  // Statements name tables without blanks at their ends (catalogs pad names
+  // with them): a table whose name has such blanks would be written under
+  // another name, another table's perhaps.
+  if (Table() != Trim(Table())) {
+    throw Exception("The target table name \"" + Table() +
+                    "\" begins or ends with a blank, which statements drop: the rows would go to \"" + Trim(Table()) +
+                    "\". Rename the table or choose another");
+  }
   s.TableName = Trim(Table());
   s.WriteMode = Table_->LoadType.empty() ? "Replace" : Table_->LoadType;
   s.KeyField = Table_->UsesUpdateKey() ? Table_->UpdateKey : std::string();
