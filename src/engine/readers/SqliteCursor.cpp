@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +15,20 @@ namespace velmora {
 
 std::string TSqliteCursor::DoubleText(double v) {
   if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
-  char buf[40];
-  for (int precision = 15; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    if (precision == 17 || std::strtod(buf, nullptr) == v) break;
-  }
+  // The text "%.15g" gives when it reads back to v, else "%.16g" or "%.17g",
+  // whichever reads back first. Found without printf and strtod (a third of
+  // a copy's time went there): the shortest text that reads back to v has P
+  // significant digits, and the correctly rounded text of max(15, P) digits
+  // is then the first of those that reads back.
+  char buf[64];
+  // In scientific form every digit of the mantissa is significant ("1.5e+20").
+  auto shortest = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* p = buf; p < shortest.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') ++digits;
+  auto general = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::max(15, digits));
+  std::string text(buf, general.ptr);
   // SQLite's own form: always a decimal point ("42.0", "1.0e+20").
-  std::string text = buf;
   if (text.find('.') == std::string::npos && text.find('n') == std::string::npos) {
     std::size_t e = text.find('e');
     text.insert(e == std::string::npos ? text.size() : e, ".0");

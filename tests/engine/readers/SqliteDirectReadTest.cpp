@@ -8,6 +8,10 @@
 #include <stdlib.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "base/TextUtils.h"
@@ -158,6 +162,48 @@ TEST_F(SqliteDirectRead, DoublesKeepEveryDigit) {
   }
   EXPECT_EQ(TSqliteCursor::DoubleText(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(TSqliteCursor::DoubleText(2.5), "2.5");
+}
+
+// The text of a double is printf's "%.15g", or "%.16g" or "%.17g" where fewer
+// digits would not read back to it, in SQLite's form with a decimal point:
+// checked against that rule itself over awkward values and a million random
+// bit patterns.
+TEST(SqliteDoubleText, IsTheFirstOf15To17DigitsThatReadsBack) {
+  auto reference = [](double v) {
+    if (std::isinf(v)) return std::string(v < 0 ? "-Inf" : "Inf");
+    char buf[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+      std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+      if (precision == 17 || std::strtod(buf, nullptr) == v) break;
+    }
+    std::string text = buf;
+    if (text.find('.') == std::string::npos && text.find('n') == std::string::npos) {
+      std::size_t e = text.find('e');
+      text.insert(e == std::string::npos ? text.size() : e, ".0");
+    }
+    return text;
+  };
+  std::vector<double> values = {0.0,     -0.0,    1.0,      -1.0,    0.1,     0.5,     100.0,     123000.0,
+                                1e15,    1e16,    1e17,     1e20,    1e21,    1e22,    1e-4,      1e-5,
+                                0.0001,  1.5e-7,  DBL_MAX,  -DBL_MAX, DBL_MIN, 5e-324, DBL_EPSILON, 9007199254740993.0,
+                                1.0 / 3, 2.0 / 3, 0.1 + 0.2, 123456789012345678.0, 1e300 * 10, -1e300 * 10};
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 1000000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    double d;
+    std::memcpy(&d, &x, sizeof d);
+    if (!std::isnan(d)) values.push_back(d);
+    // Also values with few digits, as money and measurements are.
+    if (i % 10 == 0) values.push_back(static_cast<double>(static_cast<std::int64_t>(x % 100000000)) / 100);
+  }
+  int differ = 0;
+  for (double v : values) {
+    if (TSqliteCursor::DoubleText(v) != reference(v) && ++differ <= 10)
+      ADD_FAILURE() << TSqliteCursor::DoubleText(v) << " != " << reference(v);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SqliteDirectRead, FallsBackToTheDriverAndReportsFailingRows) {
