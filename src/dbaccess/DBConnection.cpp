@@ -62,6 +62,7 @@ void TDBConnection::Connect() {
   } catch (const Exception&) {
   }
   Handle_.SetNarrowApi(narrow);
+  Handle_.SetRefuseWritingWith(Kind() == "Sqlite");
   try {
     Handle_.Connect(cs);
   } catch (...) {

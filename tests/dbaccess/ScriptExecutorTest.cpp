@@ -80,6 +80,34 @@ TEST_P(ScriptExecutor, FailureNamesTheStatementAndItsLineAndStopsThere) {
   EXPECT_THROW(exec.Execute("select 'unclosed"), EInputError);
 }
 
+// A statement that begins with WITH and writes either runs or fails, never
+// "succeeds" unrun: the SQLite driver would report success and change
+// nothing, so there it is refused with the way to write it instead (the
+// PostgreSQL driver, reading through a cursor, fails it with a syntax error).
+// WITH inside the statement, and a WITH that reads, run on both.
+TEST_P(ScriptExecutor, AWritingWithStatementRunsOrFailsNeverSkipped) {
+  Db->Exec("create table " + T + " (a integer)");
+  TDBSqlExecutor exec(Db->Conn());
+  std::string error;
+  try {
+    exec.Execute("/* first */ with x(i) as (select 1) insert into " + T + " select i from x");
+  } catch (const Exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(Count(), error.empty() ? 1 : 0) << error;
+  if (GetParam() == DbKind::Sqlite) {
+    EXPECT_NE(error.find("Script error at line 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("INSERT INTO t WITH ... SELECT"), std::string::npos) << error;
+  }
+  const long long before = Count();
+  exec.Execute("insert into " + T + " with x(i) as (select 2) select i from x;");
+  EXPECT_EQ(Count(), before + 1);
+  TDBQuery q(Db->Conn());
+  q.SetSQL("with x(i) as (select 7) select i from x");
+  q.Open();
+  EXPECT_EQ(q.AsInteger(0, -1), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ScriptExecutor, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);
 
 TEST(ScriptExecutorPostgres, DollarQuotedFunctionBodies) {

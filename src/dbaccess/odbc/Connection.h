@@ -40,6 +40,11 @@ class Connection {
   //! SQL_C_WCHAR. Set before Connect.
   void SetNarrowApi(bool on) { NarrowApi_ = on; }
   bool NarrowApi() const { return NarrowApi_; }
+  //! For drivers that leave a statement starting with WITH that returns no
+  //! rows unexecuted and report success (Debian's SQLite3 driver reading
+  //! step by step): such a statement is refused with an error instead.
+  void SetRefuseWritingWith(bool on) { RefuseWritingWith_ = on; }
+  bool RefuseWritingWith() const { return RefuseWritingWith_; }
 
   //! SQLDriverConnect(W) without prompting. Throws OdbcError with the driver's
   //! reason. Connecting a connected handle disconnects it first.
@@ -75,6 +80,7 @@ class Connection {
   bool Connected_ = false;
   bool AutoCommit_ = true;
   bool NarrowApi_ = false;
+  bool RefuseWritingWith_ = false;
 };
 
 }  // namespace velmora::odbc

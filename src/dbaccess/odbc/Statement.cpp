@@ -1,6 +1,7 @@
 #include "dbaccess/odbc/Statement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "dbaccess/odbc/OdbcError.h"
@@ -73,16 +74,58 @@ void Statement::Prepare(const std::string& sql) {
   }
   CheckOdbc(rc, SQL_HANDLE_STMT, Handle_, Narrow(), "SQLPrepare");
   Prepared_ = true;
+  PreparedSql_ = sql;
 }
 
 bool Statement::Execute() {
   if (!Prepared_) throw OdbcError("The statement is not prepared", {});
-  return RunWithParams(nullptr);
+  bool hasResult = RunWithParams(nullptr);
+  CheckRan(PreparedSql_, hasResult);
+  return hasResult;
 }
 
 bool Statement::ExecDirect(const std::string& sql) {
   Prepared_ = false;
-  return RunWithParams(&sql);
+  bool hasResult = RunWithParams(&sql);
+  CheckRan(sql, hasResult);
+  return hasResult;
+}
+
+namespace {
+// True when the statement's first word, after blanks and comments, is WITH.
+bool StartsWithWith(const std::string& sql) {
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(') {
+      ++i;
+    } else if (sql.compare(i, 2, "--") == 0) {
+      i = sql.find('\n', i);
+      if (i == std::string::npos) return false;
+    } else if (sql.compare(i, 2, "/*") == 0) {
+      i = sql.find("*/", i + 2);
+      if (i == std::string::npos) return false;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  if (i + 4 > sql.size()) return false;
+  for (int k = 0; k < 4; ++k)
+    if ((sql[i + k] | 0x20) != "with"[k]) return false;
+  const char next = i + 4 < sql.size() ? sql[i + 4] : ' ';
+  return !(std::isalnum(static_cast<unsigned char>(next)) || next == '_' || next == '$');
+}
+}  // namespace
+
+void Statement::CheckRan(const std::string& sql, bool hasResult) const {
+  if (hasResult || !Connection_->RefuseWritingWith() || !StartsWithWith(sql)) return;
+  // A WITH ... INSERT/UPDATE/DELETE: the driver said it ran, and it changed nothing.
+  throw OdbcError(
+      "The SQLite ODBC driver does not run a statement that begins with WITH and returns no rows (it would report "
+      "success and change nothing). Write the WITH inside the statement instead: INSERT INTO t WITH ... SELECT ..., "
+      "or a subquery in UPDATE and DELETE",
+      {});
 }
 
 bool Statement::MoreResults() {

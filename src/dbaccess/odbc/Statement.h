@@ -190,6 +190,9 @@ class Statement {
   Connection* Connection_ = nullptr;
   SQLHSTMT Handle_ = SQL_NULL_HSTMT;
   bool Prepared_ = false;
+  std::string PreparedSql_;
+  //! Throws when the connection's driver leaves this statement unexecuted.
+  void CheckRan(const std::string& sql, bool hasResult) const;
   SQLLEN RowCount_ = -1;
   std::size_t ParamRows_ = 1;
   std::vector<ParamSlot> Params_;
