@@ -355,7 +355,7 @@ std::string TSqlCreator::ParseNumber(std::size_t index, const std::string& text)
 std::string TSqlCreator::FormatDateValue(const std::string& field, const std::string& text) {
   TDBTableStruct& s = TableStruct();
   std::string format = s.DateFormats.Value(field);
-  if (format.empty() || LowerCase(format) == TTableStruct::kAutoDetect) {
+  if (format.empty() || SameText(format, TTableStruct::kAutoDetect)) {
     format = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
     if (UpperCase(format) == TDateFormatParserIntf::kCannotDetect)
       throw EInputError("Field " + field + ": \"" + text + "\" is not a date of a known format");

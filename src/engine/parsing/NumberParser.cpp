@@ -25,7 +25,13 @@ std::string TNumberParser::DetectFormat(const std::string& text) {
 
 std::string TNumberParser::ConvertNumber(const std::string& text, const std::string& format) {
   TNumberFormat nf = nfUndefined;
-  if (!NotationOfName(format, nf) || !Parser_.FitsNotation(text, nf))
+  if (!CachedName_.empty() && format == CachedName_) {
+    nf = Cached_;
+  } else if (NotationOfName(format, nf)) {
+    CachedName_ = format;
+    Cached_ = nf;
+  }
+  if (nf == nfUndefined || !Parser_.FitsNotation(text, nf))
     throw EInputError("'" + text + "' is not a number in notation " + format);
   return Parser_.ConvertNumber(text, nf, "DB");
 }

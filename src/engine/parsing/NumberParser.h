@@ -27,6 +27,10 @@ class TNumberParser : public TNumberParserIntf {
 
  private:
   TNumberFormatParser Parser_;
+  // The last notation looked up by name: a column asks for the same one for
+  // every value.
+  std::string CachedName_;
+  TNumberFormat Cached_ = nfUndefined;
 };
 
 }  // namespace velmora
