@@ -16,6 +16,21 @@ bool NotationOfName(const std::string& name, TNumberFormat& out) {
   return false;
 }
 
+// "-123", "45.60": what a database gives for its numbers, which the plain
+// notation converts to itself (no sign in front but a minus, no grouping, no
+// exponent, nothing around it).
+bool IsBarePlainDecimal(const std::string& s) {
+  std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+  const std::size_t start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == start) return false;
+  if (i == s.size()) return true;
+  if (s[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i > fraction && i == s.size();
+}
+
 }  // namespace
 
 std::string TNumberParser::DetectFormat(const std::string& text) {
@@ -31,6 +46,7 @@ std::string TNumberParser::ConvertNumber(const std::string& text, const std::str
     CachedName_ = format;
     Cached_ = nf;
   }
+  if (nf == nfNormal && IsBarePlainDecimal(text)) return text;
   if (nf == nfUndefined || !Parser_.FitsNotation(text, nf))
     throw EInputError("'" + text + "' is not a number in notation " + format);
   return Parser_.ConvertNumber(text, nf, "DB");

@@ -139,6 +139,26 @@ TEST(NumberFormatParser, RejectedTexts) {
   EXPECT_THROW(np.ConvertNumber("5", "nfRoman"), EInputError);
 }
 
+// The plain notation by name: a bare database number passes as it is, every
+// other text as the notation converts it; a name asked for again after another
+// one is looked up again.
+TEST(NumberFormatParser, PlainNotationByNameGivesWhatTheNotationGives) {
+  TNumberParser np(TFormatLocale::English());
+  const TNumberFormatParser& p = np.Parser();
+  for (const char* text : {"0", "-7", "123", "45.60", "-0.5", "007", "1,234.5", "12-", " 12 ", "'3.5'", "+4", "1e5",
+                           "2.5E-3", "5.", ".5", "-", "1.2.3", "", "12a", "--1"}) {
+    SCOPED_TRACE(text);
+    if (p.FitsNotation(text, nfNormal)) {
+      EXPECT_EQ(np.ConvertNumber(text, "nfNormal"), p.ConvertNumber(text, nfNormal, "DB"));
+    } else {
+      EXPECT_THROW(np.ConvertNumber(text, "nfNormal"), EInputError);
+    }
+  }
+  EXPECT_EQ(np.ConvertNumber("1.234,5", "nfNethedland"), "1234.5");
+  EXPECT_EQ(np.ConvertNumber("1.234", "nfNethedland"), "1234") << "not the plain notation's 1.234";
+  EXPECT_EQ(np.ConvertNumber("1.234", "nfNormal"), "1.234");
+}
+
 TEST(NumberFormatParser, PlainNumberTexts) {
   for (const char* ok : {"0", "-1", "1.5", ".5", "5.", "1E5", "-2.5e-3", "123456789012345678901234567890"})
     EXPECT_TRUE(IsPlainNumber(ok)) << ok;
