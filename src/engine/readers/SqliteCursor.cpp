@@ -87,6 +87,7 @@ void TSqliteCursor::Open(const std::string& file, const std::string& sql, int bu
     Binary_.push_back(IsBinaryDeclType(sqlite3_column_decltype(Stmt_, i)) ? 1 : 0);
   }
   Text_.assign(static_cast<std::size_t>(n), {});
+  TextRow_.assign(static_cast<std::size_t>(n), -1);
   if (snapshot) {
     sqlite3_finalize(Stmt_);
     Stmt_ = nullptr;
@@ -143,6 +144,16 @@ void TSqliteCursor::Close() noexcept {
   Names_.clear();
   Binary_.clear();
   Text_.clear();
+  TextRow_.clear();
+}
+
+template <typename Make>
+TDataValue TSqliteCursor::TextOnce(int i, Make make) {
+  if (TextRow_[i] != RowNumber_) {
+    Text_[i] = make();
+    TextRow_[i] = RowNumber_;
+  }
+  return TDataValue::Text(Text_[i]);
 }
 
 bool TSqliteCursor::HasRow() const {
@@ -164,16 +175,10 @@ TDataValue TSqliteCursor::Value(int i) {
     case SQLITE_NULL:
       return TDataValue();
     case SQLITE_INTEGER:
-      if (!Binary_[i]) {
-        Text_[i] = std::to_string(sqlite3_column_int64(Stmt_, i));
-        return TDataValue::Text(Text_[i]);
-      }
+      if (!Binary_[i]) return TextOnce(i, [&] { return std::to_string(sqlite3_column_int64(Stmt_, i)); });
       break;
     case SQLITE_FLOAT:
-      if (!Binary_[i]) {
-        Text_[i] = DoubleText(sqlite3_column_double(Stmt_, i));
-        return TDataValue::Text(Text_[i]);
-      }
+      if (!Binary_[i]) return TextOnce(i, [&] { return DoubleText(sqlite3_column_double(Stmt_, i)); });
       break;
     case SQLITE_TEXT:
       if (!Binary_[i]) {
@@ -183,9 +188,10 @@ TDataValue TSqliteCursor::Value(int i) {
       break;
     default:
       if (!Binary_[i]) {
-        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(Stmt_, i));
-        Text_[i] = BlobLiteral(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt_, i)));
-        return TDataValue::Text(Text_[i]);
+        return TextOnce(i, [&] {
+          const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(Stmt_, i));
+          return BlobLiteral(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt_, i)));
+        });
       }
       break;
   }

@@ -53,7 +53,9 @@ class TSqliteCursor {
 
   int FieldCount() const { return static_cast<int>(Names_.size()); }
   const std::string& FieldName(int i) const { return Names_.at(i); }
-  //! The value of column i of the current row; valid until Next or Close.
+  //! The value of column i of the current row; valid until Next or Close,
+  //! also when the column is asked for again (the reader compares a value
+  //! with its filtered self).
   //! Throws Exception "No current row" / "Field index <i> out of range".
   TDataValue Value(int i);
 
@@ -71,6 +73,11 @@ class TSqliteCursor {
   std::vector<std::string> Names_;
   std::vector<char> Binary_;
   std::vector<std::string> Text_;
+  //! The row whose value Text_[i] holds (-1: none yet).
+  std::vector<std::int64_t> TextRow_;
+  //! Text_[i] made once per row by make, then viewed.
+  template <typename Make>
+  TDataValue TextOnce(int i, Make make);
   void Step();
 };
 

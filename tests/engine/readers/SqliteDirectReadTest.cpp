@@ -54,6 +54,10 @@ class SqliteDirectRead : public ::testing::Test {
       std::string row;
       for (int i = 0; i < Reader_->GetFieldCount(); ++i) {
         TDataValue v = Reader_->GetValue(i);
+        // Asked again (as the reader does to compare with the filtered
+        // value), a column gives the same value, and the first stays valid.
+        TDataValue again = Reader_->GetValue(i);
+        EXPECT_EQ(std::string(again.Data()), std::string(v.Data()));
         row += Reader_->GetFieldName(i) + "=" +
                (v.IsNull() ? "NULL" : (v.IsBytes() ? "B:" : "T:") + std::string(v.Data())) + "|";
       }
