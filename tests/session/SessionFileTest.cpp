@@ -190,6 +190,19 @@ TEST_F(SessionFileTest, HandWrittenSetSessionsLoad) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "TNToNItemMapOptions.GetOriginIndex(5)");
   }
+
+  // The older key "SelectedTables" names the chosen tables as well as the
+  // mapped ones, so that the session saves and reloads as itself.
+  std::string older = Dir.File("older.ula");
+  WriteFile(older,
+            "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+            "SourceSchema=SALES\nSelectedTables=A,B\n");
+  auto o = Factory.LoadSession(older);
+  auto& chosen = dynamic_cast<TNItemSourceSetOptions&>(o->SourceSetOptions());
+  EXPECT_EQ(chosen.Choice().GetItems(), (std::vector<std::string>{"A", "B"}));
+  o->SaveToFile(older);
+  auto again = Factory.LoadSession(older);
+  EXPECT_TRUE(again->Equals(*o));
 }
 
 TEST_F(SessionFileTest, MissingMainSectionTakesTheTypeFromTheExtension) {

@@ -10,7 +10,10 @@ void TSourceItemsOptions::SaveToFile(TMyIniFile& file, const std::string& sectio
 }
 
 void TSourceItemsOptions::LoadFromFile(const TMyIniFile& file, const std::string& section) {
-  std::string value = ini::ReadFirst(file, section, {"SelectedItems", "Tables", "Collections"});
+  // "SelectedTables" too, as the table map reads it: a file that names its
+  // tables so would otherwise load with them mapped but not chosen, and save
+  // as a different session.
+  std::string value = ini::ReadFirst(file, section, {"SelectedItems", "SelectedTables", "Tables", "Collections"});
   if (!value.empty()) {
     Items = TextToList(value);
     return;

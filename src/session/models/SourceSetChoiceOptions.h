@@ -1,7 +1,7 @@
 #pragma once
 //! Which items of a source set are chosen: for a table set, a schema and the
-//! chosen table names ("SelectedItems", older "Tables", "Collections",
-//! "TableMaps").
+//! chosen table names ("SelectedItems", older "SelectedTables", "Tables",
+//! "Collections", "TableMaps").
 
 #include <memory>
 #include <string>
