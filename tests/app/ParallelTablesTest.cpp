@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "FaultRunSupport.h"
@@ -400,7 +401,14 @@ TEST_F(ParallelTables, PasswordsNeverInTheProcessesArguments) {
   EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
   ASSERT_THAT(seen, HasSubstr("parallel_items=")) << "the processes were not seen running";
   EXPECT_THAT(seen, Not(HasSubstr(secret)));
-  EXPECT_THAT(LowerCase(seen), Not(HasSubstr("password")));
+  // Between fork and exec a process still shows the parent's arguments,
+  // whose password was wiped but whose key remains: only the processes'
+  // own arguments must not even name a password.
+  std::string own;
+  std::istringstream lines(seen);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("parallel_part=") != std::string::npos) own += line + "\n";
+  EXPECT_THAT(LowerCase(own), Not(HasSubstr("password")));
   EXPECT_THAT(r.Log + r.Out + r.Err, Not(HasSubstr(secret)));
   for (const std::string& t : names)
     EXPECT_EQ(PgValue(Pg, "select count(*) from " + Schema + ".\"" + t + "\""), "40000");
