@@ -201,6 +201,8 @@ TEST_F(ParallelTables, KilledProcessFailsOnlyItsTablesAndResumeFinishesThem) {
   const std::vector<std::string> names = Names(6);
   std::vector<std::pair<std::string, int>> tables;
   for (const auto& n : names) tables.emplace_back(n, 60000);
+  // T01 large enough that the kill below lands in it however fast the copy.
+  tables[0].second = 400000;
   test::MakeSqliteSource(Src, tables);
   test::WriteFile(Dir.File("run.ula"), Session(names, "Append"));
   NewSchema();
@@ -242,7 +244,7 @@ TEST_F(ParallelTables, KilledProcessFailsOnlyItsTablesAndResumeFinishesThem) {
   EXPECT_THAT(r.Log, HasSubstr("Skipped 4 tables (done by the stopped run)"));
   for (const std::string& t : names)
     EXPECT_EQ(PgValue(Pg, "select count(*) || ' ' || count(distinct \"ID\") from " + Schema + ".\"" + t + "\""),
-              "60000 60000")
+              t == "T01" ? "400000 400000" : "60000 60000")
         << t;
   EXPECT_FALSE(fs::exists(LogFile + ".state")) << "a completed run leaves no state";
 }
