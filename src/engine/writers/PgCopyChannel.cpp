@@ -160,6 +160,7 @@ void TPgCopyChannel::Prepare() {
 }
 
 void TPgCopyChannel::Unprepare() noexcept {
+  AbandonCopy();
   PGresult* res = PQexec(Conn_, (std::string("deallocate ") + kInsertName).c_str());
   PQclear(res);
 }
@@ -184,6 +185,7 @@ void TPgCopyChannel::Commit() {
   Exec("commit");
 }
 void TPgCopyChannel::Rollback() noexcept {
+  AbandonCopy();
   InTransaction_ = false;
   if (BeginPending_) {
     BeginPending_ = false;
@@ -197,40 +199,69 @@ void TPgCopyChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window
 
 bool TPgCopyChannel::IsFatal(const std::exception&) const { return PQstatus(Conn_) != CONNECTION_OK; }
 
-void TPgCopyChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
+void TPgCopyChannel::StreamBegin() {
+  AbandonCopy();
+  SendFailed_ = false;
+  StartError_.clear();
+  RowFailure_.clear();
+  Buffer_.clear();
   // With a pending "begin", both go in one round trip; PQexec hands back the
   // COPY's result as soon as the server waits for the data.
   PGresult* res = PQexec(Conn_, (TakeBegin() + CopySql_).c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-    std::string msg = ServerMessage(Conn_, res);
+    StartError_ = CopySql_ + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
-    throw Exception(CopySql_ + "\r\n" + msg);
+    return;
   }
   PQclear(res);
-  std::string failure;
-  Buffer_.clear();
-  for (int r : which) {
-    for (int c = 0; c < rows.ColumnCount(); ++c) {
-      if (c) Buffer_ += '\t';
-      if (!AppendCopyValue(Buffer_, rows.Value(r, c)))
-        failure = "Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored";
-    }
-    Buffer_ += '\n';
-    if (!failure.empty()) break;
-    if (Buffer_.size() >= kCopyChunk) {
-      if (PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1) break;
-      Buffer_.clear();
+  CopyOpen_ = true;
+}
+
+void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
+  if (!CopyOpen_ || SendFailed_ || !RowFailure_.empty()) return;
+  for (int c = 0; c < rows.ColumnCount(); ++c) {
+    if (c) Buffer_ += '\t';
+    if (!AppendCopyValue(Buffer_, rows.Value(row, c))) {
+      RowFailure_ = "Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored";
+      return;
     }
   }
-  if (failure.empty() && !Buffer_.empty()) PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
-  PQputCopyEnd(Conn_, failure.empty() ? nullptr : failure.c_str());
+  Buffer_ += '\n';
+  if (Buffer_.size() >= kCopyChunk) {
+    // A refusal the server already sent also ends the sending here.
+    if (PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1) SendFailed_ = true;
+    Buffer_.clear();
+  }
+}
+
+void TPgCopyChannel::StreamEnd() {
+  if (!CopyOpen_) throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
+  CopyOpen_ = false;
+  if (RowFailure_.empty() && !SendFailed_ && !Buffer_.empty())
+    PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
+  Buffer_.clear();
+  PQputCopyEnd(Conn_, RowFailure_.empty() ? nullptr : RowFailure_.c_str());
   std::string msg;
-  while ((res = PQgetResult(Conn_)) != nullptr) {
+  while (PGresult* res = PQgetResult(Conn_)) {
     if (PQresultStatus(res) != PGRES_COMMAND_OK && msg.empty()) msg = ServerMessage(Conn_, res);
     PQclear(res);
   }
-  if (!failure.empty()) throw Exception(failure);
+  if (!RowFailure_.empty()) throw Exception(RowFailure_);
   if (!msg.empty()) throw Exception(CopySql_ + "\r\n" + msg);
+}
+
+void TPgCopyChannel::AbandonCopy() noexcept {
+  if (!CopyOpen_) return;
+  CopyOpen_ = false;
+  Buffer_.clear();
+  PQputCopyEnd(Conn_, "abandoned");
+  while (PGresult* res = PQgetResult(Conn_)) PQclear(res);
+}
+
+void TPgCopyChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
+  StreamBegin();
+  for (int r : which) StreamRow(rows, r);
+  StreamEnd();
 }
 
 void TPgCopyChannel::WriteOne(const TRowBlock& rows, int row) {

@@ -58,6 +58,10 @@ class TPgCopyChannel : public TWriteChannel {
   void ReleaseSavepoint() override;
   bool CanWriteMany() const override { return true; }
   void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;
+  bool CanStream() const override { return true; }
+  void StreamBegin() override;
+  void StreamRow(const TRowBlock& rows, int row) override;
+  void StreamEnd() override;
   void WriteOne(const TRowBlock& rows, int row) override;
   bool IsFatal(const std::exception& error) const override;
   std::string Describe() const override { return InsertSql_; }
@@ -73,7 +77,14 @@ class TPgCopyChannel : public TWriteChannel {
   //! A transaction was asked for and not yet opened: "begin" travels with the
   //! next statement instead of costing a round trip of its own.
   bool BeginPending_ = false;
+  // The window's COPY: open, and what failed while it was open (its statement
+  // refused, a row that cannot be written, data the connection did not take).
+  bool CopyOpen_ = false;
+  bool SendFailed_ = false;
+  std::string StartError_, RowFailure_;
   void Exec(const char* sql);
+  //! Ends an open COPY so that nothing of it is written; never throws.
+  void AbandonCopy() noexcept;
   //! "begin; " when a transaction is pending, else nothing; marks it open.
   std::string TakeBegin();
 };

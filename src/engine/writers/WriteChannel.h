@@ -41,6 +41,18 @@ class TWriteChannel {
   //! Sends the given rows as one unit. Throws Exception when any of them
   //! fails; then no row of the call may be taken as written.
   virtual void WriteMany(const TRowBlock& rows, const std::vector<int>& which) = 0;
+  //! True when the rows of a window can also be given one at a time as they
+  //! are converted (StreamBegin, StreamRow..., StreamEnd), so that the server
+  //! works on the window while the rest of it is still being converted.
+  virtual bool CanStream() const { return false; }
+  //! Opens a window. Never throws: a failure is kept and raised by StreamEnd.
+  virtual void StreamBegin() {}
+  //! Adds one row to the open window. Never throws, as StreamBegin.
+  virtual void StreamRow(const TRowBlock& rows, int row) {}
+  //! Closes the window opened by StreamBegin; throws as WriteMany does, and
+  //! then no row of the window may be taken as written. A window left open is
+  //! abandoned (nothing of it written) by Rollback.
+  virtual void StreamEnd() {}
   //! Sends one row. Throws Exception with the server's message when it fails.
   virtual void WriteOne(const TRowBlock& rows, int row) = 0;
   //! True when the error means the target cannot take more rows at all (lost

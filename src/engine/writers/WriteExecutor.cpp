@@ -1,5 +1,6 @@
 #include "engine/writers/WriteExecutor.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "base/Exception.h"
@@ -33,7 +34,7 @@ TDBWriteExecutor::~TDBWriteExecutor() {
 void TDBWriteExecutor::Prepare() {
   ClearPending();
   RowsHanded_ = RowsCommitted_ = RowsFailed_ = RowsInDoubt_ = PendingWritten_ = 0;
-  Stopped_ = InRow_ = RowByRowWindow_ = false;
+  Stopped_ = InRow_ = RowByRowWindow_ = Streaming_ = false;
   WindowAtCommit_ = true;
   Channel_->Prepare();
   Prepared_ = true;
@@ -86,6 +87,7 @@ void TDBWriteExecutor::Write() {
     e.Bound = -1;
   } else {
     ++RowsHanded_;
+    if (Streams()) StreamRow(e);
   }
   const bool atCommit = e.Bound >= 0 && RowsHanded_ % CommitCount_ == 0;
   if (!Batches() || !Deferred_) {
@@ -115,6 +117,7 @@ void TDBWriteExecutor::Finish() {
 void TDBWriteExecutor::Abort() noexcept {
   if (!Prepared_) return;
   Prepared_ = false;
+  Streaming_ = false;  // the rollback abandons the open window
   Channel_->Rollback();
   Channel_->Unprepare();
   ClearPending();
@@ -125,6 +128,25 @@ void TDBWriteExecutor::ClearPending() {
   Received_.Clear();
   Bound_.Clear();
   Entries_.clear();
+}
+
+bool TDBWriteExecutor::Streams() const {
+  // VELMORA_STREAM_WINDOWS=0 sends each window whole when it is complete (for comparisons).
+  static const bool enabled = [] {
+    const char* v = std::getenv("VELMORA_STREAM_WINDOWS");
+    return !(v && std::string(v) == "0");
+  }();
+  return enabled && Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanStream();
+}
+
+void TDBWriteExecutor::StreamRow(const Entry& e) {
+  if (!Streaming_) {
+    // The window's savepoint, as SendPending would set it, comes before its rows.
+    if (!WindowAtCommit_) Channel_->Savepoint();
+    Channel_->StreamBegin();
+    Streaming_ = true;
+  }
+  Channel_->StreamRow(Bound_, e.Bound);
 }
 
 bool TDBWriteExecutor::Report(const Entry& e, TFailStage stage, const std::string& message) {
@@ -208,17 +230,25 @@ void TDBWriteExecutor::SendPending(bool commitAfter) {
     std::vector<int> rows;
     for (const Entry& e : Entries_)
       if (e.Bound >= 0) rows.push_back(e.Bound);
-    const bool many = Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanWriteMany() && rows.size() > 1;
+    // A window whose rows went out as they came is closed here; it holds
+    // every bound row of the window, in order, and nothing else.
+    const bool streamed = Streaming_;
+    Streaming_ = false;
+    const bool many =
+        streamed || (Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanWriteMany() && rows.size() > 1);
     if (!many) {
       bool refused = SendRowByRow(0);
       if (Batches()) RowByRowWindow_ = refused;
     } else {
       const bool savepoint = !WindowAtCommit_;
-      if (savepoint) Channel_->Savepoint();
+      if (savepoint && !streamed) Channel_->Savepoint();
       std::string error;
       bool sent = false;
       try {
-        Channel_->WriteMany(Bound_, rows);
+        if (streamed)
+          Channel_->StreamEnd();
+        else
+          Channel_->WriteMany(Bound_, rows);
         sent = true;
       } catch (const std::exception& ex) {
         if (Channel_->IsFatal(ex)) throw Exception(std::string("Writing stopped\r\n") + ex.what());

@@ -10,7 +10,10 @@
 //!   or to the savepoint of a partial window) and replayed row by row, in
 //!   order, to find the failing rows; drivers' per-row status arrays are not
 //!   trusted. After a window with failing rows the next one is written row by
-//!   row; after a clean one, arrays again.
+//!   row; after a clean one, arrays again. Where the channel can stream
+//!   (PostgreSQL's COPY), a window's rows go out as they are handed over, so
+//!   that the server works while the rest is converted; the window is closed,
+//!   judged and replayed at the same points as above.
 //! What a caller sees is the same for both: the same rows are written, the
 //! same failures are reported in the same order, commits happen after every
 //! CommitCount rows handed to Write (failed ones included) and at Finish, and
@@ -124,8 +127,12 @@ class TDBWriteExecutor {
   bool RowByRowWindow_ = false;  // the previous window had failing rows
   bool Stopped_ = false;
   bool Prepared_ = false;
+  bool Streaming_ = false;  // the pending window's rows are being sent as they come
 
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
+  //! Whether rows are sent at Write as the window fills (see TWriteChannel::CanStream).
+  bool Streams() const;
+  void StreamRow(const Entry& e);
   void SendPending(bool commitAfter);
   bool SendRowByRow(std::size_t from);
   bool SendOne(const Entry& e);

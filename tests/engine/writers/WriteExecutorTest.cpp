@@ -107,13 +107,47 @@ TEST_F(PgCopyExecutorTest, PartialWindowsUseSavepoints) {
   test::Scenario s = test::Scenario::Numbered(700);
   s.Rows[449][0] = "3";
   s.Rows[450][1] = std::string("tab\there\\ and\nline");
+  s.Rows[520][1] = std::string("nul\0here", 8);  // PostgreSQL text cannot hold it
   test::ScenarioResult one = Run(NewTable("part_one"), false, s);
   test::ScenarioResult batch = Run(NewTable("part_batch"), true, s, 4000);  // windows of about 60 rows
-  ASSERT_EQ(one.Failures.size(), 1u);
+  ASSERT_EQ(one.Failures.size(), 2u);
+  EXPECT_EQ(one.Failures[1], "521 write ");
   EXPECT_EQ(batch.Failures, one.Failures);
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
-  EXPECT_EQ(batch.TargetRows.size(), 699u);
+  EXPECT_EQ(batch.TargetRows.size(), 698u);
   EXPECT_EQ(batch.TargetRows[449], "451|tab\there\\ and\nline|451.50");
+}
+
+// Rows go out while their window fills; a window still open when the load is
+// aborted must leave nothing behind and the connection able to go on.
+TEST_F(PgCopyExecutorTest, AnAbortedWindowWritesNothingAndFreesTheConnection) {
+  const std::string table = "eng_abort_" + std::to_string(getpid());
+  Conn_->Exec("drop table if exists " + table);
+  Conn_->Exec("create table " + table + " (id integer primary key, body text)");
+  Tables_.push_back(table);
+  std::vector<TColumnBinding> cols(2);
+  cols[0].Name = "id", cols[0].Type = ftInteger;
+  cols[1].Name = "body", cols[1].Type = ftMemo;
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  ex.SetReport([](const TRowFailure&) { return true; }, true);
+  ex.Prepare();
+  const std::string body(1000, 'w');  // the open window sends most of its 700 kB before the abort
+  for (int i = 1; i <= 1700; ++i) {
+    ex.BeginRow(i);
+    ex.SetValue(0, TDataValue::Text(std::to_string(i)));
+    ex.SetValue(1, TDataValue::Text(body));
+    ex.Write();
+  }
+  ex.Abort();
+  EXPECT_EQ(ex.RowsCommitted(), 1000);
+  // On the channel's own connection: it takes statements again.
+  EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
+  PGresult* r = PQexec(Conn_->Handle(), ("select count(*), max(id), min(length(body)) from " + table).c_str());
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+  EXPECT_STREQ(PQgetvalue(r, 0, 0), "1000");
+  EXPECT_STREQ(PQgetvalue(r, 0, 1), "1000");
+  EXPECT_STREQ(PQgetvalue(r, 0, 2), "1000");
+  PQclear(r);
 }
 
 }  // namespace
