@@ -1,12 +1,12 @@
 #include "session/ConvertItem.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/DBConvertGlobalStore.h"
 #include "base/DBGlobalStore.h"
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "engine/readers/DBConvertObjectFactory.h"
@@ -168,8 +168,7 @@ void TConvertItem::ApplyRowWindow() {
 void TConvertItem::ApplyReadAhead() {
   // Reading and converting the source overlaps with writing the target.
   // VELMORA_READ_AHEAD=0 reads on the converter's thread (for comparisons).
-  const char* env = std::getenv("VELMORA_READ_AHEAD");
-  if (env && std::string(env) == "0") return;
+  if (!PathEnabled("VELMORA_READ_AHEAD")) return;
   Prefetch_ = std::make_unique<TPrefetchReader>(Reader_);
   Reader_ = Prefetch_.get();
 }

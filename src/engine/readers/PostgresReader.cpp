@@ -1,9 +1,8 @@
 #include "engine/readers/PostgresReader.h"
 
-#include <cstdlib>
-
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
@@ -26,18 +25,13 @@ std::string WithoutTrailingSemicolons(const std::string& sql) {
   while (!query.empty() && query.back() == ';') query = TrimRight(query.substr(0, query.size() - 1));
   return query;
 }
-
-bool CopyReadEnabled() {
-  const char* v = std::getenv("VELMORA_PG_COPY_READ");
-  return !(v && std::string(v) == "0");
-}
 }  // namespace
 
 TPostgresReader::TPostgresReader() = default;
 TPostgresReader::~TPostgresReader() { CloseCopy(); }
 
 bool TPostgresReader::OpenCopy() {
-  if (!CopyReadEnabled() || !LooksLikeQuery(SQL)) return false;
+  if (!PathEnabled("VELMORA_PG_COPY_READ") || !LooksLikeQuery(SQL)) return false;
   std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
   if (read != SQL) TLog::Logger().Debug(read);
   const std::string query = WithoutTrailingSemicolons(read);

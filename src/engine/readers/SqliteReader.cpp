@@ -1,23 +1,15 @@
 #include "engine/readers/SqliteReader.h"
 
-#include <cstdlib>
-
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
 
 namespace velmora {
 
-namespace {
-bool DirectReadEnabled() {
-  const char* v = std::getenv("VELMORA_SQLITE_DIRECT_READ");
-  return !(v && std::string(v) == "0");
-}
-}  // namespace
-
 bool TSqliteReader::OpenDirect() {
-  if (!DirectReadEnabled() || Connection_->Database.empty()) return false;
+  if (!PathEnabled("VELMORA_SQLITE_DIRECT_READ") || Connection_->Database.empty()) return false;
   const std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
   try {
     // Another connection of this process on the same file (a copy within

@@ -1,10 +1,10 @@
 #include "engine/writers/WriteExecutor.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 
 namespace velmora {
 
@@ -130,13 +130,12 @@ void TDBWriteExecutor::ClearPending() {
   Entries_.clear();
 }
 
+bool TDBWriteExecutor::SendsWindows() const { return Batches() && Deferred_ && !RowByRowWindow_; }
+
 bool TDBWriteExecutor::Streams() const {
   // VELMORA_STREAM_WINDOWS=0 sends each window whole when it is complete (for comparisons).
-  static const bool enabled = [] {
-    const char* v = std::getenv("VELMORA_STREAM_WINDOWS");
-    return !(v && std::string(v) == "0");
-  }();
-  return enabled && Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanStream();
+  static const bool enabled = PathEnabled("VELMORA_STREAM_WINDOWS");
+  return enabled && SendsWindows() && Channel_->CanStream();
 }
 
 void TDBWriteExecutor::StreamRow(const Entry& e) {
@@ -234,8 +233,7 @@ void TDBWriteExecutor::SendPending(bool commitAfter) {
     // every bound row of the window, in order, and nothing else.
     const bool streamed = Streaming_;
     Streaming_ = false;
-    const bool many =
-        streamed || (Batches() && Deferred_ && !RowByRowWindow_ && Channel_->CanWriteMany() && rows.size() > 1);
+    const bool many = streamed || (SendsWindows() && Channel_->CanWriteMany() && rows.size() > 1);
     if (!many) {
       bool refused = SendRowByRow(0);
       if (Batches()) RowByRowWindow_ = refused;

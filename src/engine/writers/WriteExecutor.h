@@ -130,6 +130,8 @@ class TDBWriteExecutor {
   bool Streaming_ = false;  // the pending window's rows are being sent as they come
 
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
+  //! Whether a window goes out in one unit (else row by row).
+  bool SendsWindows() const;
   //! Whether rows are sent at Write as the window fills (see TWriteChannel::CanStream).
   bool Streams() const;
   void StreamRow(const Entry& e);
