@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/kinds/PostgresKeepalive.h"
 #include "dbaccess/odbc/Unicode.h"
@@ -139,6 +140,7 @@ TPgCopyChannel::TPgCopyChannel(PGconn* conn, std::string schema, std::string tab
     params += "$" + std::to_string(i + 1);
   }
   CopySql_ = "copy " + qualified + " (" + names + ") from stdin";
+  CopyBinarySql_ = CopySql_ + " (format binary)";
   InsertSql_ = "insert into " + qualified + " (" + names + ") values (" + params + ")";
   Scratch_.resize(Columns_.size());
 }
@@ -151,7 +153,35 @@ void TPgCopyChannel::Exec(const char* sql) {
   if (!ok) throw Exception(std::string(sql) + "\r\n" + msg);
 }
 
+std::vector<TPgBinaryType> TPgCopyChannel::ColumnBinaryTypes() {
+  if (!PathEnabled("VELMORA_PG_BINARY_COPY") || PQserverVersion(Conn_) < 120000) return {};
+  const std::string qualified = (Schema_.empty() ? "" : PgQuoteName(Schema_) + ".") + PgQuoteName(Table_);
+  const char* params[] = {qualified.c_str()};
+  PGresult* res = PQexecParams(Conn_,
+                               "select attname, atttypid from pg_catalog.pg_attribute"
+                               " where attrelid = $1::regclass and attnum > 0 and not attisdropped",
+                               1, nullptr, params, nullptr, nullptr, 0);
+  std::map<std::string, unsigned> types;
+  if (res && PQresultStatus(res) == PGRES_TUPLES_OK) {
+    for (int r = 0; r < PQntuples(res); ++r)
+      types[PQgetvalue(res, r, 0)] = static_cast<unsigned>(std::stoul(PQgetvalue(res, r, 1)));
+  } else {
+    TLog::Logger().Debug("Column types of " + qualified + " not known, rows go in COPY text: " +
+                         ServerMessage(Conn_, res));
+  }
+  PQclear(res);
+  std::vector<TPgBinaryType> out;
+  for (const TColumnBinding& c : Columns_) {
+    auto it = types.find(c.Name);
+    TPgBinaryType t = it == types.end() ? TPgBinaryType::None : PgBinaryTypeOf(it->second);
+    if (t == TPgBinaryType::None) return {};
+    out.push_back(t);
+  }
+  return out;
+}
+
 void TPgCopyChannel::Prepare() {
+  BinaryTypes_ = ColumnBinaryTypes();
   PGresult* res = PQprepare(Conn_, kInsertName, InsertSql_.c_str(), 0, nullptr);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
   std::string msg = ok ? "" : ServerMessage(Conn_, res);
@@ -205,28 +235,48 @@ void TPgCopyChannel::StreamBegin() {
   StartError_.clear();
   RowFailure_.clear();
   Buffer_.clear();
+  WindowBinary_ = !BinaryTypes_.empty();
+  const std::string& sql = WindowBinary_ ? CopyBinarySql_ : CopySql_;
   // With a pending "begin", both go in one round trip; PQexec hands back the
   // COPY's result as soon as the server waits for the data.
-  PGresult* res = PQexec(Conn_, (TakeBegin() + CopySql_).c_str());
+  PGresult* res = PQexec(Conn_, (TakeBegin() + sql).c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-    StartError_ = CopySql_ + "\r\n" + ServerMessage(Conn_, res);
+    StartError_ = sql + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
     return;
   }
   PQclear(res);
   CopyOpen_ = true;
+  // The binary format's signature, no flags, no header extension.
+  if (WindowBinary_) Buffer_.append("PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19);
 }
 
 void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
   if (!CopyOpen_ || SendFailed_ || !RowFailure_.empty()) return;
-  for (int c = 0; c < rows.ColumnCount(); ++c) {
-    if (c) Buffer_ += '\t';
-    if (!AppendCopyValue(Buffer_, rows.Value(row, c))) {
-      RowFailure_ = "Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored";
-      return;
+  if (WindowBinary_) {
+    const int n = rows.ColumnCount();
+    Buffer_ += static_cast<char>(n >> 8);
+    Buffer_ += static_cast<char>(n);
+    for (int c = 0; c < n; ++c) {
+      if (!AppendPgBinaryField(Buffer_, BinaryTypes_[c], rows.Value(row, c))) {
+        // The server's text input decides about this value: this window is
+        // written again row by row, and later ones go in text.
+        RowFailure_ = "Column " + Columns_[c].Name + ": the value is not in a form sent in binary";
+        TLog::Logger().Debug(RowFailure_ + "; the rest of " + Table_ + " goes in COPY text");
+        BinaryTypes_.clear();
+        return;
+      }
     }
+  } else {
+    for (int c = 0; c < rows.ColumnCount(); ++c) {
+      if (c) Buffer_ += '\t';
+      if (!AppendCopyValue(Buffer_, rows.Value(row, c))) {
+        RowFailure_ = "Column " + Columns_[c].Name + ": a text with a NUL character cannot be stored";
+        return;
+      }
+    }
+    Buffer_ += '\n';
   }
-  Buffer_ += '\n';
   if (Buffer_.size() >= kCopyChunk) {
     // A refusal the server already sent also ends the sending here.
     if (PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1) SendFailed_ = true;
@@ -237,6 +287,7 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
 void TPgCopyChannel::StreamEnd() {
   if (!CopyOpen_) throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
   CopyOpen_ = false;
+  if (WindowBinary_) Buffer_.append("\377\377", 2);  // the trailer: a field count of -1
   if (RowFailure_.empty() && !SendFailed_ && !Buffer_.empty())
     PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
   Buffer_.clear();
@@ -247,7 +298,7 @@ void TPgCopyChannel::StreamEnd() {
     PQclear(res);
   }
   if (!RowFailure_.empty()) throw Exception(RowFailure_);
-  if (!msg.empty()) throw Exception(CopySql_ + "\r\n" + msg);
+  if (!msg.empty()) throw Exception((WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + msg);
 }
 
 void TPgCopyChannel::AbandonCopy() noexcept {

@@ -1,7 +1,15 @@
 #pragma once
-//! Rows into PostgreSQL through libpq: windows with COPY ... FROM STDIN in
-//! text format, single rows with a prepared INSERT. Used by the Postgres
-//! writer when the load appends or replaces (COPY only inserts).
+//! Rows into PostgreSQL through libpq: windows with COPY ... FROM STDIN,
+//! single rows with a prepared INSERT. Used by the Postgres writer when the
+//! load appends or replaces (COPY only inserts).
+//!
+//! Windows go in COPY's binary format when every column's type has a binary
+//! form here (PgBinaryValue.h) and the server is 12 or later: the server then
+//! does not parse numbers, dates and times from text. The first value that is
+//! not in the plain form of its type fails its window, which the executor
+//! writes again row by row (through the INSERT, whose text parameters the
+//! server reads as it reads COPY text), and the channel's later windows go in
+//! text. VELMORA_PG_BINARY_COPY=0 sends every window in text.
 //!
 //! COPY text format: columns separated by a tab, rows ended by a line feed,
 //! NULL as \N, backslash, tab, line feed and carriage return escaped with a
@@ -16,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/writers/PgBinaryValue.h"
 #include "engine/writers/ValueBinder.h"
 #include "engine/writers/WriteChannel.h"
 
@@ -70,7 +79,11 @@ class TPgCopyChannel : public TWriteChannel {
   PGconn* Conn_;
   std::string Schema_, Table_;
   std::vector<TColumnBinding> Columns_;
-  std::string CopySql_, InsertSql_;
+  std::string CopySql_, CopyBinarySql_, InsertSql_;
+  //! Per column, its binary form; empty when windows go in text.
+  std::vector<TPgBinaryType> BinaryTypes_;
+  //! The open window goes in binary.
+  bool WindowBinary_ = false;
   std::string Buffer_;
   std::vector<std::string> Scratch_;
   bool InTransaction_ = false;
@@ -87,6 +100,9 @@ class TPgCopyChannel : public TWriteChannel {
   void AbandonCopy() noexcept;
   //! "begin; " when a transaction is pending, else nothing; marks it open.
   std::string TakeBegin();
+  //! The binary form of every column, or empty when one has none (or the
+  //! server cannot be asked, or is older than 12).
+  std::vector<TPgBinaryType> ColumnBinaryTypes();
 };
 
 }  // namespace velmora

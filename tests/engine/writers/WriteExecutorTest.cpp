@@ -48,11 +48,12 @@ class PgCopyExecutorTest : public ::testing::Test {
     PQclear(r);
     return out;
   }
-  test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0) {
+  test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0,
+                           TFieldType amountType = ftBCD) {
     std::vector<TColumnBinding> cols(3);
     cols[0].Name = "id", cols[0].Type = ftInteger;
     cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
-    cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+    cols[2].Name = "amount", cols[2].Type = amountType, cols[2].Size = 20, cols[2].Scale = 2;
     auto channel = std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols);
     std::unique_ptr<TDBWriteExecutor> ex;
     if (batch)
@@ -116,6 +117,25 @@ TEST_F(PgCopyExecutorTest, PartialWindowsUseSavepoints) {
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
   EXPECT_EQ(batch.TargetRows.size(), 698u);
   EXPECT_EQ(batch.TargetRows[449], "451|tab\there\\ and\nline|451.50");
+}
+
+// Windows go in COPY binary; a value that is not in the plain form of its
+// type (here a number in exponent form, passed on as text) is left to the
+// server's text input: its window is written row by row, the later ones in
+// text, and nothing is lost or reported.
+TEST_F(PgCopyExecutorTest, AValueNotSentInBinaryIsReadByTheServersTextInput) {
+  test::Scenario s = test::Scenario::Numbered(2500);
+  s.Rows[1499][2] = "1.25e2";
+  s.Rows[2299][2] = " 7";
+  test::ScenarioResult one = Run(NewTable("bin_one"), false, s, 0, ftString);
+  test::ScenarioResult batch = Run(NewTable("bin_batch"), true, s, 0, ftString);
+  EXPECT_TRUE(one.Failures.empty());
+  EXPECT_TRUE(batch.Failures.empty());
+  EXPECT_EQ(batch.Committed, 2500);
+  ASSERT_EQ(batch.TargetRows.size(), 2500u);
+  EXPECT_EQ(batch.TargetRows[1499], "1500|name 1500|125.00");
+  EXPECT_EQ(batch.TargetRows[2299], "2300|name 2300|7.00");
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
 }
 
 // Rows go out while their window fills; a window still open when the load is
