@@ -284,14 +284,29 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
   }
 }
 
-void TPgCopyChannel::StreamEnd() {
-  if (!CopyOpen_) throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
+void TPgCopyChannel::StreamFinish() {
+  if (!CopyOpen_) return;  // StreamEnd raises why
   CopyOpen_ = false;
+  EndSent_ = true;
   if (WindowBinary_) Buffer_.append("\377\377", 2);  // the trailer: a field count of -1
   if (RowFailure_.empty() && !SendFailed_ && !Buffer_.empty())
     PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
   Buffer_.clear();
   PQputCopyEnd(Conn_, RowFailure_.empty() ? nullptr : RowFailure_.c_str());
+}
+
+bool TPgCopyChannel::StreamEndReady() {
+  if (!EndSent_) return true;
+  // Reads what has arrived without waiting; a broken connection is "ready"
+  // too: StreamEnd then raises its error.
+  return !PQconsumeInput(Conn_) || !PQisBusy(Conn_);
+}
+
+void TPgCopyChannel::StreamEnd() {
+  if (!CopyOpen_ && !EndSent_)
+    throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
+  StreamFinish();
+  EndSent_ = false;
   std::string msg;
   while (PGresult* res = PQgetResult(Conn_)) {
     if (PQresultStatus(res) != PGRES_COMMAND_OK && msg.empty()) msg = ServerMessage(Conn_, res);
@@ -302,10 +317,11 @@ void TPgCopyChannel::StreamEnd() {
 }
 
 void TPgCopyChannel::AbandonCopy() noexcept {
-  if (!CopyOpen_) return;
-  CopyOpen_ = false;
+  if (!CopyOpen_ && !EndSent_) return;
+  // An ended window's verdict is only taken: the rollback that follows undoes it.
+  if (CopyOpen_) PQputCopyEnd(Conn_, "abandoned");
+  CopyOpen_ = EndSent_ = false;
   Buffer_.clear();
-  PQputCopyEnd(Conn_, "abandoned");
   while (PGresult* res = PQgetResult(Conn_)) PQclear(res);
 }
 

@@ -71,6 +71,9 @@ class TPgCopyChannel : public TWriteChannel {
   void StreamBegin() override;
   void StreamRow(const TRowBlock& rows, int row) override;
   void StreamEnd() override;
+  bool CanFinishAhead() const override { return true; }
+  void StreamFinish() override;
+  bool StreamEndReady() override;
   void WriteOne(const TRowBlock& rows, int row) override;
   bool IsFatal(const std::exception& error) const override;
   std::string Describe() const override { return InsertSql_; }
@@ -93,6 +96,8 @@ class TPgCopyChannel : public TWriteChannel {
   // The window's COPY: open, and what failed while it was open (its statement
   // refused, a row that cannot be written, data the connection did not take).
   bool CopyOpen_ = false;
+  // The window's end is sent and its verdict not yet taken.
+  bool EndSent_ = false;
   bool SendFailed_ = false;
   std::string StartError_, RowFailure_;
   void Exec(const char* sql);

@@ -23,8 +23,7 @@ TScopeExit(F) -> TScopeExit<F>;
 
 TDBWriteExecutor::TDBWriteExecutor(std::unique_ptr<TWriteChannel> channel, std::vector<TColumnBinding> columns)
     : Channel_(std::move(channel)), Columns_(std::move(columns)) {
-  Received_.Reset(static_cast<int>(Columns_.size()));
-  Bound_.Reset(static_cast<int>(Columns_.size()));
+  for (TRowBlock* b : {&Received_, &Bound_, &FlightReceived_, &FlightBound_}) b->Reset(static_cast<int>(Columns_.size()));
 }
 
 TDBWriteExecutor::~TDBWriteExecutor() {
@@ -34,7 +33,10 @@ TDBWriteExecutor::~TDBWriteExecutor() {
 void TDBWriteExecutor::Prepare() {
   ClearPending();
   RowsHanded_ = RowsCommitted_ = RowsFailed_ = RowsInDoubt_ = PendingWritten_ = 0;
-  Stopped_ = InRow_ = RowByRowWindow_ = Streaming_ = false;
+  Stopped_ = InRow_ = RowByRowWindow_ = Streaming_ = InFlight_ = false;
+  FlightEntries_.clear();
+  FlightReceived_.Clear();
+  FlightBound_.Clear();
   WindowAtCommit_ = true;
   Channel_->Prepare();
   Prepared_ = true;
@@ -82,14 +84,17 @@ void TDBWriteExecutor::Write() {
     return;
   }
   Entry& e = Entries_.back();
-  if (e.FailColumn >= 0) {
+  const bool bound = e.FailColumn < 0;
+  if (!bound) {
     Bound_.DropLastRow();
     e.Bound = -1;
   } else {
     ++RowsHanded_;
-    if (Streams()) StreamRow(e);
+    if (Streams()) StreamPending();
+    // Judging the window in flight stopped the load: the rows gathered since are gone.
+    if (Stopped_) return;
   }
-  const bool atCommit = e.Bound >= 0 && RowsHanded_ % CommitCount_ == 0;
+  const bool atCommit = bound && RowsHanded_ % CommitCount_ == 0;
   if (!Batches() || !Deferred_) {
     SendPending(atCommit);
   } else if (atCommit) {
@@ -109,6 +114,7 @@ void TDBWriteExecutor::Finish() {
     InRow_ = false;
   }
   SendPending(false);
+  Settle();
   CommitPending();
   Prepared_ = false;
   Channel_->Unprepare();
@@ -118,6 +124,26 @@ void TDBWriteExecutor::Abort() noexcept {
   if (!Prepared_) return;
   Prepared_ = false;
   Streaming_ = false;  // the rollback abandons the open window
+  if (InFlight_) {
+    // The window in flight is kept when it went through whole and a commit
+    // was due after it, as it would have been committed before the rows
+    // after it were taken; with anything to report it is rolled back, and
+    // not counted.
+    InFlight_ = false;
+    bool clean = FlightCommit_;
+    for (const Entry& e : FlightEntries_) clean = clean && e.Bound >= 0;
+    try {
+      Channel_->StreamEnd();
+      if (clean) {
+        PendingWritten_ += static_cast<std::int64_t>(FlightEntries_.size());
+        CommitPending();
+      }
+    } catch (...) {
+    }
+    FlightEntries_.clear();
+    FlightReceived_.Clear();
+    FlightBound_.Clear();
+  }
   Channel_->Rollback();
   Channel_->Unprepare();
   ClearPending();
@@ -128,6 +154,7 @@ void TDBWriteExecutor::ClearPending() {
   Received_.Clear();
   Bound_.Clear();
   Entries_.clear();
+  StreamedEntries_ = 0;
 }
 
 bool TDBWriteExecutor::SendsWindows() const { return Batches() && Deferred_ && !RowByRowWindow_; }
@@ -138,14 +165,53 @@ bool TDBWriteExecutor::Streams() const {
   return enabled && SendsWindows() && Channel_->CanStream();
 }
 
-void TDBWriteExecutor::StreamRow(const Entry& e) {
+void TDBWriteExecutor::StreamPending() {
+  if (InFlight_) {
+    // The connection is the previous window's until its verdict is taken;
+    // look for it now and then (each look costs a system call).
+    if (++FlightPolls_ % 64 != 0 || !Channel_->StreamEndReady()) return;
+    Settle();
+    if (Stopped_ || !Streams()) return;
+  }
+  std::size_t first = StreamedEntries_;
+  while (first < Entries_.size() && Entries_[first].Bound < 0) ++first;
+  if (first == Entries_.size()) return;  // nothing to send yet
   if (!Streaming_) {
     // The window's savepoint, as SendPending would set it, comes before its rows.
     if (!WindowAtCommit_) Channel_->Savepoint();
     Channel_->StreamBegin();
     Streaming_ = true;
   }
-  Channel_->StreamRow(Bound_, e.Bound);
+  for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_)
+    if (Entries_[StreamedEntries_].Bound >= 0) Channel_->StreamRow(Bound_, Entries_[StreamedEntries_].Bound);
+}
+
+void TDBWriteExecutor::SwapFlight() {
+  std::swap(Entries_, FlightEntries_);
+  std::swap(Received_, FlightReceived_);
+  std::swap(Bound_, FlightBound_);
+}
+
+void TDBWriteExecutor::Settle() {
+  if (!InFlight_) return;
+  InFlight_ = false;
+  // The window in flight is judged on its own rows; the rows gathered since
+  // wait aside, in the flight's place.
+  SwapFlight();
+  const std::size_t streamed = StreamedEntries_;
+  StreamedEntries_ = 0;
+  Streaming_ = true;
+  try {
+    Judge(FlightCommit_);
+  } catch (...) {
+    SwapFlight();
+    StreamedEntries_ = streamed;
+    throw;
+  }
+  SwapFlight();
+  StreamedEntries_ = streamed;
+  // Rows begun after a stop are not written.
+  if (Stopped_) ClearPending();
 }
 
 bool TDBWriteExecutor::Report(const Entry& e, TFailStage stage, const std::string& message) {
@@ -223,6 +289,25 @@ bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
 }
 
 void TDBWriteExecutor::SendPending(bool commitAfter) {
+  Settle();
+  if (Stopped_) ClearPending();
+  // Rows gathered while the previous window was in flight go out now.
+  if (Streams() && !Entries_.empty()) StreamPending();
+  // VELMORA_FINISH_AHEAD=0 judges every window before the next row is taken (for comparisons).
+  static const bool ahead = PathEnabled("VELMORA_FINISH_AHEAD");
+  if (Streaming_ && ahead && Channel_->CanFinishAhead()) {
+    Channel_->StreamFinish();
+    SwapFlight();  // the flight's buffers were cleared when it was judged
+    ClearPending();
+    InFlight_ = true;
+    FlightCommit_ = commitAfter;
+    Streaming_ = false;
+    return;
+  }
+  Judge(commitAfter);
+}
+
+void TDBWriteExecutor::Judge(bool commitAfter) {
   TScopeExit clear{[this] { ClearPending(); }};
   std::optional<std::exception_ptr> reportError;
   try {

@@ -13,7 +13,12 @@
 //!   row; after a clean one, arrays again. Where the channel can stream
 //!   (PostgreSQL's COPY), a window's rows go out as they are handed over, so
 //!   that the server works while the rest is converted; the window is closed,
-//!   judged and replayed at the same points as above.
+//!   judged and replayed at the same points as above. Where the channel can
+//!   also end a window without waiting (CanFinishAhead), the next window's
+//!   rows are converted while the server finishes and the window waits for
+//!   its verdict: it is judged (and committed) as soon as the verdict is in,
+//!   before any row of the next window is sent, so the statements the target
+//!   sees and the order of the reports are those of the plain window.
 //! What a caller sees is the same for both: the same rows are written, the
 //! same failures are reported in the same order, commits happen after every
 //! CommitCount rows handed to Write (failed ones included) and at Finish, and
@@ -128,14 +133,35 @@ class TDBWriteExecutor {
   bool Stopped_ = false;
   bool Prepared_ = false;
   bool Streaming_ = false;  // the pending window's rows are being sent as they come
+  std::size_t StreamedEntries_ = 0;  // entries of the pending window sent so far
+  // A window whose end went out and whose verdict is not yet taken, with its
+  // rows (kept for the replay and the reports) and whether a commit follows.
+  bool InFlight_ = false;
+  bool FlightCommit_ = false;
+  std::int64_t FlightPolls_ = 0;
+  TRowBlock FlightReceived_, FlightBound_;
+  std::vector<Entry> FlightEntries_;
 
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
   //! Whether a window goes out in one unit (else row by row).
   bool SendsWindows() const;
   //! Whether rows are sent at Write as the window fills (see TWriteChannel::CanStream).
   bool Streams() const;
-  void StreamRow(const Entry& e);
+  //! Sends the pending window's rows not sent yet (opening its stream),
+  //! unless the window before it is still in flight.
+  void StreamPending();
+  //! Swaps the pending window with the one in flight.
+  void SwapFlight();
+  //! Judges the window in flight (waiting for its verdict), then commits
+  //! when a commit follows it. Rows gathered since are dropped when the
+  //! judging stops the load.
+  void Settle();
+  //! Sends the pending window; with a channel that can finish ahead, a
+  //! streamed window goes in flight instead of being judged at once.
   void SendPending(bool commitAfter);
+  //! Closes (when streamed) or sends the pending window, judges it and
+  //! commits when commitAfter.
+  void Judge(bool commitAfter);
   bool SendRowByRow(std::size_t from);
   bool SendOne(const Entry& e);
   void CommitNow();

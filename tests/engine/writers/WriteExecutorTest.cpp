@@ -104,6 +104,26 @@ TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
 }
 
+// The first window is judged while the next one's rows are already being
+// converted; when its judging stops the load, none of those rows is written
+// or reported.
+TEST_F(PgCopyExecutorTest, AStopFoundWhileTheNextWindowIsGatheredWritesNothingAfterIt) {
+  test::Scenario s = test::Scenario::Numbered(2600);
+  // Values that do not convert: the window itself goes through, and the
+  // next one would be streamed again.
+  for (int bad : {100, 900, 950}) s.Rows[bad - 1][2] = "x" + std::to_string(bad);
+  s.Rows[1499][2] = "abc";  // would be the next window's failure
+  s.MaxErrors = 2;          // the 3rd failure (row 950) stops the load
+  test::ScenarioResult one = Run(NewTable("stop_one"), false, s);
+  test::ScenarioResult batch = Run(NewTable("stop_batch"), true, s);
+  ASSERT_EQ(one.Failures.size(), 3u);
+  EXPECT_EQ(one.TargetRows.size(), 949u - 2);
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.BadFile, one.BadFile);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  EXPECT_EQ(batch.Committed, one.Committed);
+}
+
 TEST_F(PgCopyExecutorTest, PartialWindowsUseSavepoints) {
   test::Scenario s = test::Scenario::Numbered(700);
   s.Rows[449][0] = "3";
@@ -168,6 +188,35 @@ TEST_F(PgCopyExecutorTest, AnAbortedWindowWritesNothingAndFreesTheConnection) {
   EXPECT_STREQ(PQgetvalue(r, 0, 1), "1000");
   EXPECT_STREQ(PQgetvalue(r, 0, 2), "1000");
   PQclear(r);
+}
+
+// A window whose end went out just before the load is aborted: kept and
+// counted when it went through whole (a commit was due after it), rolled
+// back and not counted when a row of it failed.
+TEST_F(PgCopyExecutorTest, AWindowInFlightAtAnAbortIsCommittedOnlyWhenClean) {
+  for (bool clean : {true, false}) {
+    SCOPED_TRACE(clean ? "clean" : "with a duplicate key");
+    const std::string table = NewTable(clean ? "flight_clean" : "flight_dup");
+    std::vector<TColumnBinding> cols(3);
+    cols[0].Name = "id", cols[0].Type = ftInteger;
+    cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
+    cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+    TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+    int reported = 0;
+    ex.SetReport([&](const TRowFailure&) { return ++reported, true; }, true);
+    ex.Prepare();
+    for (int i = 1; i <= 1000; ++i) {
+      ex.BeginRow(i);
+      ex.SetValue(0, TDataValue::Text(std::to_string(!clean && i == 500 ? 1 : i)));
+      ex.SetValue(1, TDataValue::Text("n"));
+      ex.SetValue(2, TDataValue::Text("1.5"));
+      ex.Write();
+    }
+    ex.Abort();
+    EXPECT_EQ(ex.RowsCommitted(), clean ? 1000 : 0);
+    EXPECT_EQ(Rows(table).size(), clean ? 1000u : 0u);
+    EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
+  }
 }
 
 }  // namespace
