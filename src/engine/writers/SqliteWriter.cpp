@@ -1,9 +1,22 @@
 #include "engine/writers/SqliteWriter.h"
 
+#include "base/SystemInfo.h"
+#include "base/TextUtils.h"
+#include "dbaccess/DBConnection.h"
+#include "engine/writers/SqliteLibChannel.h"
 #include "engine/writers/UpsertKeyCheck.h"
+#include "schema/TableStruct.h"
 
 namespace velmora {
 
 void TSqliteWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *TableStruct_); }
+
+std::unique_ptr<TWriteChannel> TSqliteWriter::MakeChannel(const std::string& mode,
+                                                          const std::vector<TColumnBinding>& cols) {
+  if (IsKeyedWrite() || !PathEnabled("VELMORA_SQLITE_DIRECT_WRITE") || Connection_->Database.empty())
+    return TUniDBWriter::MakeChannel(mode, cols);
+  return std::make_unique<TSqliteLibChannel>(Connection_->Database, Trim(TableStruct_->Schema),
+                                             Trim(TableStruct_->TableName), cols, Connection_->LoginTimeout() * 1000);
+}
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
-//! The SQLite row sink: prepared statements in large transactions (parameter
-//! arrays in windows of the commit interval); a failed row does not abort the
-//! transaction there, so single rows need no savepoint.
+//! The SQLite row sink: prepared statements in large transactions (windows of
+//! the commit interval); a failed row does not abort the transaction there,
+//! so single rows need no savepoint. Plain inserts go through the SQLite
+//! library on a connection of their own (one INSERT prepared once); updates
+//! and upserts through the ODBC driver.
 
 #include "engine/writers/UniDBWriter.h"
 
@@ -12,6 +14,8 @@ class TSqliteWriter : public TUniDBWriter {
   //! An upsert (INSERT ... ON CONFLICT) needs a primary key or unique index
   //! on its key columns: throws Exception before the first row without one.
   void CheckBeforeLoad() override;
+  //! VELMORA_SQLITE_DIRECT_WRITE=0 writes every row through the driver (for comparisons).
+  std::unique_ptr<TWriteChannel> MakeChannel(const std::string& mode, const std::vector<TColumnBinding>& cols) override;
 };
 
 }  // namespace velmora
