@@ -30,6 +30,9 @@ TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
   } else if (SameText(kind, "Sqlite")) {
     // SQLite undoes only the failed statement and keeps the transaction.
     d.SurvivesFailedStatement = true;
+    d.RefusesNulInText = true;
+  } else if (SameText(kind, "Postgres")) {
+    d.RefusesNulInText = true;
   } else if (SameText(kind, "DB2")) {
     d.SavepointSql = "savepoint %s on rollback retain cursors";
   }
@@ -179,6 +182,9 @@ void TOdbcWriteChannel::SetRow(std::size_t p, const TRowBlock& rows, int row) {
       Stmt_->SetNull(p, c);
     else if (v.IsBytes())
       Stmt_->SetBytes(p, c, v.Data());
+    else if (Dialect_.RefusesNulInText && v.Data().find('\0') != std::string_view::npos)
+      throw Exception("Column " + Columns_[static_cast<std::size_t>(Markers_[c])].Name +
+                      ": a text with a NUL character cannot be stored");
     else
       try {
         Stmt_->SetText(p, c, v.Data());

@@ -35,6 +35,10 @@ struct TOdbcTargetDialect {
   std::string ReleaseSavepointSql = "release savepoint %s";
   //! A failed statement leaves the transaction usable (SQLite).
   bool SurvivesFailedStatement = false;
+  //! A text holding a NUL character fails its row: the driver would store
+  //! only what comes before it (SQLite), or the server cannot hold it
+  //! (PostgreSQL).
+  bool RefusesNulInText = false;
 
   //! The dialect of a kind word ("Sqlite", "Postgres", "MsSql", "DB2").
   static TOdbcTargetDialect ForKind(const std::string& kind);

@@ -86,20 +86,22 @@ TEST_P(OdbcExecutorTest, BatchesMatchRowByRowAndLoseNoWrittenRow) {
   s.Rows[1999][0] = "1e3";                 // not an integer
   s.Rows[2100][1] = std::string(21, 'x');  // longer than varchar(20): refused, never cut
   s.Rows[2200][1] = "Grüße, 東京 😀";
+  s.Rows[2250][1] = std::string("nul\0cut", 7);  // refused: the drivers would keep "nul"
   test::ScenarioResult one = Run(false, s);
   test::ScenarioResult batch = Run(true, s);
-  ASSERT_EQ(one.Failures.size(), 3u);
+  ASSERT_EQ(one.Failures.size(), 4u);
+  EXPECT_EQ(one.Failures[3], "2251 write ");
   EXPECT_EQ(one.Failures[0], "1500 write ");
   EXPECT_EQ(one.Failures[1], "2000 value Column id: '1e3' is not an integer");
   EXPECT_EQ(one.Failures[2], "2101 value Column name: A text of 21 characters is longer than the column's 20");
-  EXPECT_EQ(one.TargetRows.size(), 2297u);
+  EXPECT_EQ(one.TargetRows.size(), 2296u);
   EXPECT_EQ(one.TargetRows[1499], "1501|name 1501|<null>");
   // SQLite gives numeric columns REAL affinity: 2201.50 reads back as 2201.5.
   EXPECT_EQ(one.TargetRows[2197], T_.Kind == "Sqlite" ? "2201|Grüße, 東京 😀|2201.5" : "2201|Grüße, 東京 😀|2201.50");
   EXPECT_EQ(batch.Failures, one.Failures);
   EXPECT_EQ(batch.BadFile, one.BadFile);
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
-  EXPECT_EQ(batch.Committed, 2297);
+  EXPECT_EQ(batch.Committed, 2296);
 }
 
 TEST_P(OdbcExecutorTest, ErrorLimitStopsAtTheSameRow) {

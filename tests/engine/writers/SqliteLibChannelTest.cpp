@@ -30,6 +30,8 @@ class SqliteLibChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     File_ = Dir_.File("target.db");
+    // As the writer's connection: the driver's narrow functions, UTF-8 as it is.
+    Conn_.SetNarrowApi(true);
     Conn_.Connect("Driver=SQLite3;Database=" + File_ + ";NoCreat=0;StepAPI=1;FKSupport=1");
   }
   void Exec(const std::string& sql) {
@@ -121,6 +123,8 @@ TEST_F(SqliteLibChannelTest, StoresEveryValueAsTheDriverDoes) {
   block.Set(r, 11, TDataValue::Bytes(std::string("\0\x01\xff", 3)));
   block.Set(r, 6, TDataValue::Bytes("bytes in text"));
   block.Set(r, 13, TDataValue::Bytes(std::string("\x7f", 1)));
+  r = block.AddRow();
+  block.Set(r, 7, TDataValue::Text("\xff\xfe not UTF-8"));
 
   TOdbcWriteChannel driver(Conn_, TOdbcTargetDialect::ForKind("Sqlite"), "", "by_driver", cols);
   TSqliteLibChannel library(File_, "", "by_library", cols, 5000);
@@ -130,6 +134,24 @@ TEST_F(SqliteLibChannelTest, StoresEveryValueAsTheDriverDoes) {
   const std::vector<std::string> a = Stored("by_driver", 14), b = Stored("by_library", 14);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(b[i], a[i]) << "row " << i + 1;
+}
+
+// The driver takes a text as a C string and stored "a<NUL>b" as "a"; the
+// library stores all of it.
+TEST_F(SqliteLibChannelTest, KeepsATextWithANulWhole) {
+  Exec("create table t (v text)");
+  TRowBlock rows(1);
+  rows.Set(rows.AddRow(), 0, TDataValue::Text(std::string("a\0b", 3)));
+  TSqliteLibChannel ch(File_, "", "t", Describe("t"), 5000);
+  EXPECT_EQ(Write(ch, rows), std::vector<std::string>{"ok"});
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(File_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "select typeof(v) || ':' || hex(cast(v as blob)) from t", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "text:610062");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 TEST_F(SqliteLibChannelTest, RefusesWhatTheFileRefusesAndKeepsTheTransaction) {
