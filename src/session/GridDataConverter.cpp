@@ -177,6 +177,10 @@ void TGridDataConverter::ConvertOneRecord() {
       value = Reader_->FilteredValue(i);
     } catch (const std::exception& e) {
       Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      // The rows before this one are counted first, also those of a window
+      // the writer has not judged yet.
+      Writer_->SettleWrites();
+      if (Writer_->StopRequested()) return;  // the load stopped at an earlier row
       ++Status_.ErrorCount;
       RecordError("Read Data Error, at: " + Reader_->GetPositionText(), e.what());
       return;

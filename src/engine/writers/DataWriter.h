@@ -65,6 +65,10 @@ class TDataWriter : public TObject {
   virtual void SetValue(int i, const TDataValue& value) {}
   void SetValue(int i, std::string_view text) { SetValue(i, TDataValue::Text(text)); }
   virtual void Write() {}
+  //! Reports now the failures of rows written but not yet judged (a writer
+  //! that judges a window after the next one is gathered): called before a
+  //! failure found outside the writer is counted. Throws as Write does.
+  virtual void SettleWrites() {}
   virtual bool KeepsFailedRowsText() { return false; }
   virtual std::string GetFailedRowsText() { return {}; }
   virtual std::string GetDescription() { return {}; }

@@ -295,13 +295,6 @@ void TPgCopyChannel::StreamFinish() {
   PQputCopyEnd(Conn_, RowFailure_.empty() ? nullptr : RowFailure_.c_str());
 }
 
-bool TPgCopyChannel::StreamEndReady() {
-  if (!EndSent_) return true;
-  // Reads what has arrived without waiting; a broken connection is "ready"
-  // too: StreamEnd then raises its error.
-  return !PQconsumeInput(Conn_) || !PQisBusy(Conn_);
-}
-
 void TPgCopyChannel::StreamEnd() {
   if (!CopyOpen_ && !EndSent_)
     throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);

@@ -73,7 +73,6 @@ class TPgCopyChannel : public TWriteChannel {
   void StreamEnd() override;
   bool CanFinishAhead() const override { return true; }
   void StreamFinish() override;
-  bool StreamEndReady() override;
   void WriteOne(const TRowBlock& rows, int row) override;
   bool IsFatal(const std::exception& error) const override;
   std::string Describe() const override { return InsertSql_; }

@@ -156,6 +156,10 @@ void TUniDBWriter::Write() {
   ++RowIndex_;
 }
 
+void TUniDBWriter::SettleWrites() {
+  if (Executor_) Executor_->SettleWindow();
+}
+
 std::int64_t TUniDBWriter::RowsCommitted() const { return Executor_ ? Executor_->RowsCommitted() : FinishedCommitted_; }
 
 std::int64_t TUniDBWriter::RowsInDoubt() const { return Executor_ ? Executor_->RowsInDoubt() : FinishedInDoubt_; }

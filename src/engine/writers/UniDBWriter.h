@@ -43,6 +43,7 @@ class TUniDBWriter : public TDBWriter {
   void BeginRecord() override;
   void SetValue(int i, const TDataValue& value) override;
   void Write() override;
+  void SettleWrites() override;
   //! "To Table: " + the qualified table name.
   std::string GetDescription() override;
 

@@ -55,15 +55,11 @@ class TWriteChannel {
   virtual void StreamEnd() {}
   //! True when a streamed window can be closed in two steps: StreamFinish
   //! sends its end without waiting, StreamEnd later takes the server's
-  //! verdict, and StreamEndReady says whether that verdict is in. Between
-  //! the two the connection takes nothing else.
+  //! verdict. Between the two the connection takes nothing else.
   virtual bool CanFinishAhead() const { return false; }
   //! Sends the end of the open window; never throws (a failure is kept and
   //! raised by StreamEnd).
   virtual void StreamFinish() {}
-  //! After StreamFinish: whether StreamEnd would return without waiting.
-  //! Never throws.
-  virtual bool StreamEndReady() { return true; }
   //! Sends one row. Throws Exception with the server's message when it fails.
   virtual void WriteOne(const TRowBlock& rows, int row) = 0;
   //! True when the error means the target cannot take more rows at all (lost

@@ -91,8 +91,6 @@ void TDBWriteExecutor::Write() {
   } else {
     ++RowsHanded_;
     if (Streams()) StreamPending();
-    // Judging the window in flight stopped the load: the rows gathered since are gone.
-    if (Stopped_) return;
   }
   const bool atCommit = bound && RowsHanded_ % CommitCount_ == 0;
   if (!Batches() || !Deferred_) {
@@ -166,13 +164,10 @@ bool TDBWriteExecutor::Streams() const {
 }
 
 void TDBWriteExecutor::StreamPending() {
-  if (InFlight_) {
-    // The connection is the previous window's until its verdict is taken;
-    // look for it now and then (each look costs a system call).
-    if (++FlightPolls_ % 64 != 0 || !Channel_->StreamEndReady()) return;
-    Settle();
-    if (Stopped_ || !Streams()) return;
-  }
+  // The connection is the previous window's until its verdict is taken, at
+  // the end of this window (SendPending): the rows wait until then, so that
+  // where a load stops depends on the rows, not on the server's speed.
+  if (InFlight_) return;
   std::size_t first = StreamedEntries_;
   while (first < Entries_.size() && Entries_[first].Bound < 0) ++first;
   if (first == Entries_.size()) return;  // nothing to send yet

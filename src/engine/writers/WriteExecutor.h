@@ -15,10 +15,10 @@
 //!   that the server works while the rest is converted; the window is closed,
 //!   judged and replayed at the same points as above. Where the channel can
 //!   also end a window without waiting (CanFinishAhead), the next window's
-//!   rows are converted while the server finishes and the window waits for
-//!   its verdict: it is judged (and committed) as soon as the verdict is in,
-//!   before any row of the next window is sent, so the statements the target
-//!   sees and the order of the reports are those of the plain window.
+//!   rows are converted while the server finishes the window: it is judged
+//!   (and committed) when the next window is complete, or at Finish, before
+//!   any row of the next window is sent, so the statements the target sees
+//!   and the order of the reports are those of the plain window.
 //! What a caller sees is the same for both: the same rows are written, the
 //! same failures are reported in the same order, commits happen after every
 //! CommitCount rows handed to Write (failed ones included) and at Finish, and
@@ -82,6 +82,11 @@ class TDBWriteExecutor {
   void Write();
   //! Sends what is pending and commits. Throws Exception when that fails.
   void Finish();
+  //! Judges a window still waiting for its verdict (see above) now, and
+  //! reports its failures: called before a failure found outside the
+  //! executor is counted, so that failures are counted in row order across
+  //! windows too. Throws as Write does.
+  void SettleWindow() { Settle(); }
   //! Rolls back what is not committed and releases the channel. Never throws.
   void Abort() noexcept;
 
@@ -138,7 +143,6 @@ class TDBWriteExecutor {
   // rows (kept for the replay and the reports) and whether a commit follows.
   bool InFlight_ = false;
   bool FlightCommit_ = false;
-  std::int64_t FlightPolls_ = 0;
   TRowBlock FlightReceived_, FlightBound_;
   std::vector<Entry> FlightEntries_;
 

@@ -124,6 +124,36 @@ TEST_F(PgCopyExecutorTest, AStopFoundWhileTheNextWindowIsGatheredWritesNothingAf
   EXPECT_EQ(batch.Committed, one.Committed);
 }
 
+// A failure found outside the executor (a source row that cannot be read)
+// is counted after those of the rows before it, also when their window is
+// still waiting for its verdict.
+TEST_F(PgCopyExecutorTest, AnOutsideFailureIsCountedAfterTheWindowBeforeIt) {
+  const std::string table = NewTable("outside");
+  std::vector<TColumnBinding> cols(3);
+  cols[0].Name = "id", cols[0].Type = ftInteger;
+  cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
+  cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  std::vector<std::int64_t> order;
+  ex.SetReport([&](const TRowFailure& f) { return order.push_back(f.Tag), true; }, true);
+  ex.Prepare();
+  for (int i = 1; i <= 1500; ++i) {
+    if (i == 1010) {
+      ex.SettleWindow();  // what the converter does before counting its own failure
+      order.push_back(i);
+      continue;
+    }
+    ex.BeginRow(i);
+    ex.SetValue(0, TDataValue::Text(std::to_string(i == 200 ? 100 : i)));  // row 200: duplicate key
+    ex.SetValue(1, TDataValue::Text("n"));
+    ex.SetValue(2, TDataValue::Text(i == 300 ? "x" : "1.5"));
+    ex.Write();
+  }
+  ex.Finish();
+  EXPECT_EQ(order, (std::vector<std::int64_t>{200, 300, 1010}));
+  EXPECT_EQ(ex.RowsCommitted(), 1497);
+}
+
 TEST_F(PgCopyExecutorTest, PartialWindowsUseSavepoints) {
   test::Scenario s = test::Scenario::Numbered(700);
   s.Rows[449][0] = "3";
