@@ -1,5 +1,7 @@
 #include "engine/writers/SqliteWriter.h"
 
+#include <filesystem>
+
 #include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
@@ -13,7 +15,10 @@ void TSqliteWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *
 
 std::unique_ptr<TWriteChannel> TSqliteWriter::MakeChannel(const std::string& mode,
                                                           const std::vector<TColumnBinding>& cols) {
-  if (IsKeyedWrite() || !PathEnabled("VELMORA_SQLITE_DIRECT_WRITE") || Connection_->Database.empty())
+  // A database that is no plain file (":memory:", say) is the driver's own.
+  std::error_code ec;
+  if (IsKeyedWrite() || !PathEnabled("VELMORA_SQLITE_DIRECT_WRITE") ||
+      !std::filesystem::is_regular_file(Connection_->Database, ec))
     return TUniDBWriter::MakeChannel(mode, cols);
   return std::make_unique<TSqliteLibChannel>(Connection_->Database, Trim(TableStruct_->Schema),
                                              Trim(TableStruct_->TableName), cols, Connection_->LoginTimeout() * 1000);
