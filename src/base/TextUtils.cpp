@@ -215,6 +215,13 @@ std::string BytesToHex(std::string_view bytes) {
   return out;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string BytesToHex(const std::vector<std::uint8_t>& bytes) {
   return BytesToHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -68,6 +68,8 @@ std::string Dequote(std::string_view text, char quote);
 //! Two upper-case hexadecimal digits per byte, in order.
 std::string BytesToHex(std::string_view bytes);
 std::string BytesToHex(const std::vector<std::uint8_t>& bytes);
+//! The value of one hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 //! Number of characters (UTF-8 code points; a stray byte counts as one).
 std::size_t CharCount(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/TextUtils.h"
 
 namespace velmora {
 
@@ -25,13 +26,6 @@ des_ctx MakeContext() {
     throw Exception("Password cipher: the key is a weak DES key");
   }
   return ctx;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -73,8 +67,8 @@ std::string DecryptPassword(const std::string& cipherHex) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(cipherHex.size() / 2);
   for (std::size_t i = 0; i + 1 < cipherHex.size(); i += 2) {
-    int hi = HexValue(cipherHex[i]);
-    int lo = HexValue(cipherHex[i + 1]);
+    int hi = HexDigitValue(cipherHex[i]);
+    int lo = HexDigitValue(cipherHex[i + 1]);
     if (hi < 0 || lo < 0) throw Exception("Error: not a Hex String");
     bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
   }

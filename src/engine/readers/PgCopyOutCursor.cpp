@@ -19,13 +19,6 @@ std::string ServerMessage(PGconn* conn, const PGresult* res) {
   return TrimRight(msg);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 // Undoes COPY text escapes of one field into out.
@@ -65,7 +58,7 @@ void Unescape(const char* p, const char* end, std::string& out) {
         break;
       case 'x': {
         int v = 0, digits = 0;
-        while (digits < 2 && p < end && HexDigit(*p) >= 0) v = v * 16 + HexDigit(*p++), ++digits;
+        while (digits < 2 && p < end && HexDigitValue(*p) >= 0) v = v * 16 + HexDigitValue(*p++), ++digits;
         if (digits == 0)
           out.push_back('x');
         else
@@ -89,7 +82,7 @@ bool DecodeHexBytea(std::string& value) {
   if (value.size() < 2 || value[0] != '\\' || value[1] != 'x' || value.size() % 2 != 0) return false;
   std::size_t n = (value.size() - 2) / 2;
   for (std::size_t i = 0; i < n; ++i) {
-    int hi = HexDigit(value[2 + 2 * i]), lo = HexDigit(value[3 + 2 * i]);
+    int hi = HexDigitValue(value[2 + 2 * i]), lo = HexDigitValue(value[3 + 2 * i]);
     if (hi < 0 || lo < 0) return false;
     value[i] = static_cast<char>(hi * 16 + lo);
   }

@@ -39,6 +39,19 @@ TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
   return d;
 }
 
+std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
+                           const std::vector<TColumnBinding>& columns) {
+  const char o = dialect.QuoteOpen, c = dialect.QuoteClose;
+  std::string names, marks;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i) names += ",", marks += ",";
+    names += Quote(columns[i].Name, o, c);
+    marks += "?";
+  }
+  return "insert into " + (schema.empty() ? "" : Quote(schema, o, c) + ".") + Quote(table, o, c) + " (" + names +
+         ") values (" + marks + ")";
+}
+
 SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& c) {
   switch (c.Type) {
     case ftShortint:
@@ -92,16 +105,10 @@ SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& c) {
 
 TOdbcWriteChannel::TOdbcWriteChannel(odbc::Connection& connection, TOdbcTargetDialect dialect, std::string schema,
                                      std::string table, std::vector<TColumnBinding> columns)
-    : Connection_(connection), Dialect_(std::move(dialect)), Columns_(std::move(columns)) {
-  const char o = Dialect_.QuoteOpen, c = Dialect_.QuoteClose;
-  std::string names, marks;
-  for (std::size_t i = 0; i < Columns_.size(); ++i) {
-    if (i) names += ",", marks += ",";
-    names += Quote(Columns_[i].Name, o, c);
-    marks += "?";
-  }
-  Sql_ = "insert into " + (schema.empty() ? "" : Quote(schema, o, c) + ".") + Quote(table, o, c) + " (" + names +
-         ") values (" + marks + ")";
+    : Connection_(connection),
+      Dialect_(std::move(dialect)),
+      Columns_(std::move(columns)),
+      Sql_(PlainInsertSql(Dialect_, schema, table, Columns_)) {
   for (std::size_t i = 0; i < Columns_.size(); ++i) Markers_.push_back(static_cast<int>(i));
 }
 

@@ -44,6 +44,11 @@ struct TOdbcTargetDialect {
   static TOdbcTargetDialect ForKind(const std::string& kind);
 };
 
+//! The plain INSERT of the columns into schema.table (schema may be empty),
+//! names quoted as the dialect quotes them, one "?" per column.
+std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
+                           const std::vector<TColumnBinding>& columns);
+
 //! The ODBC SQL type a column is bound as.
 SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& column);
 

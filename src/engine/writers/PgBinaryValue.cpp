@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
+
+#include "base/TextUtils.h"
 
 namespace velmora {
 
@@ -26,9 +29,13 @@ void Put32(std::string& out, std::uint32_t v) {
                static_cast<char>(v)};
   out.append(b, 4);
 }
-void Put64(std::string& out, std::uint64_t v) {
-  Put32(out, static_cast<std::uint32_t>(v >> 32));
-  Put32(out, static_cast<std::uint32_t>(v));
+// A field of fixed size: its length, then the value, big-endian, in one append.
+template <typename U>
+void PutField(std::string& out, U v) {
+  static_assert(std::is_unsigned_v<U>);
+  char b[4 + sizeof(U)] = {0, 0, 0, static_cast<char>(sizeof(U))};
+  for (std::size_t k = 0; k < sizeof(U); ++k) b[4 + k] = static_cast<char>(v >> (8 * (sizeof(U) - 1 - k)));
+  out.append(b, sizeof b);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -135,6 +142,27 @@ bool ParseFloat(std::string_view s, F& v) {
   return v == 0 || std::fabs(v) >= std::numeric_limits<F>::min();
 }
 
+// An integer of the column's width.
+template <typename S>
+bool AppendInt(std::string& out, std::string_view s) {
+  std::int64_t v;
+  if (!ParseInt(s, std::numeric_limits<S>::min(), std::numeric_limits<S>::max(), v)) return false;
+  PutField(out, static_cast<std::make_unsigned_t<S>>(v));
+  return true;
+}
+
+// A float or double as the bits of its IEEE 754 form.
+template <typename F, typename Bits>
+bool AppendFloat(std::string& out, std::string_view s) {
+  static_assert(sizeof(F) == sizeof(Bits));
+  F v;
+  if (!ParseFloat(s, v)) return false;
+  Bits bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  PutField(out, bits);
+  return true;
+}
+
 // "-?[0-9]+(\.[0-9]*)?" in base-10000 groups around the point.
 bool AppendNumeric(std::string& out, std::string_view s) {
   const bool neg = !s.empty() && s[0] == '-';
@@ -187,13 +215,6 @@ bool AppendNumeric(std::string& out, std::string_view s) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in hexadecimal digits of either case.
 bool AppendUuid(std::string& out, std::string_view s) {
   if (s.size() != 36) return false;
@@ -205,7 +226,7 @@ bool AppendUuid(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    const int hi = HexDigitValue(s[i]), lo = HexDigitValue(s[i + 1]);
     if (hi < 0 || lo < 0) return false;
     bytes[b++] = static_cast<char>(hi << 4 | lo);
     i += 2;
@@ -276,62 +297,32 @@ bool AppendPgBinaryField(std::string& out, TPgBinaryType type, const TDataValue&
     case TPgBinaryType::Bool: {
       const bool t = s == "t" || s == "true" || s == "1";
       if (!t && s != "f" && s != "false" && s != "0") return false;
-      Put32(out, 1);
-      out += static_cast<char>(t ? 1 : 0);
+      PutField(out, static_cast<std::uint8_t>(t ? 1 : 0));
       return true;
     }
     case TPgBinaryType::Int2:
-      if (!ParseInt(s, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), i))
-        return false;
-      Put32(out, 2);
-      Put16(out, static_cast<std::uint16_t>(i));
-      return true;
+      return AppendInt<std::int16_t>(out, s);
     case TPgBinaryType::Int4:
-      if (!ParseInt(s, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), i))
-        return false;
-      Put32(out, 4);
-      Put32(out, static_cast<std::uint32_t>(i));
-      return true;
+      return AppendInt<std::int32_t>(out, s);
     case TPgBinaryType::Int8:
-      if (!ParseInt(s, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), i))
-        return false;
-      Put32(out, 8);
-      Put64(out, static_cast<std::uint64_t>(i));
-      return true;
-    case TPgBinaryType::Float4: {
-      float f;
-      if (!ParseFloat(s, f)) return false;
-      std::uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      Put32(out, 4);
-      Put32(out, bits);
-      return true;
-    }
-    case TPgBinaryType::Float8: {
-      double d;
-      if (!ParseFloat(s, d)) return false;
-      std::uint64_t bits;
-      std::memcpy(&bits, &d, 8);
-      Put32(out, 8);
-      Put64(out, bits);
-      return true;
-    }
+      return AppendInt<std::int64_t>(out, s);
+    case TPgBinaryType::Float4:
+      return AppendFloat<float, std::uint32_t>(out, s);
+    case TPgBinaryType::Float8:
+      return AppendFloat<double, std::uint64_t>(out, s);
     case TPgBinaryType::Numeric:
       return AppendNumeric(out, s);
     case TPgBinaryType::Date:
       if (!ParseDate(s, i)) return false;
-      Put32(out, 4);
-      Put32(out, static_cast<std::uint32_t>(i));
+      PutField(out, static_cast<std::uint32_t>(i));
       return true;
     case TPgBinaryType::Time:
       if (!ParseTime(s, i)) return false;
-      Put32(out, 8);
-      Put64(out, static_cast<std::uint64_t>(i));
+      PutField(out, static_cast<std::uint64_t>(i));
       return true;
     case TPgBinaryType::Timestamp:
       if (!ParseTimestamp(s, i)) return false;
-      Put32(out, 8);
-      Put64(out, static_cast<std::uint64_t>(i));
+      PutField(out, static_cast<std::uint64_t>(i));
       return true;
     case TPgBinaryType::Uuid:
       return AppendUuid(out, s);

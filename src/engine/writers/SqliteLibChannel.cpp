@@ -3,13 +3,11 @@
 #include <sqlite3.h>
 
 #include "base/Exception.h"
-#include "base/TextUtils.h"
+#include "engine/writers/OdbcWriteChannel.h"
 
 namespace velmora {
 
 namespace {
-
-std::string QuoteName(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
 
 // An error that carries SQLite's primary result code, for IsFatal.
 class TSqliteError : public Exception {
@@ -43,16 +41,9 @@ TSqliteLibChannel::TSqliteLibChannel(std::string file, std::string schema, std::
       Schema_(std::move(schema)),
       Table_(std::move(table)),
       Columns_(std::move(columns)),
-      BusyMs_(busyMs) {
-  std::string names, params;
-  for (std::size_t i = 0; i < Columns_.size(); ++i) {
-    if (i) names += ",", params += ",";
-    names += QuoteName(Columns_[i].Name);
-    params += "?";
-  }
-  InsertSql_ = "insert into " + (Schema_.empty() ? "" : QuoteName(Schema_) + ".") + QuoteName(Table_) + " (" +
-               names + ") values (" + params + ")";
-}
+      BusyMs_(busyMs),
+      // The statement the driver's channel would run.
+      InsertSql_(PlainInsertSql(TOdbcTargetDialect::ForKind("Sqlite"), Schema_, Table_, Columns_)) {}
 
 TSqliteLibChannel::~TSqliteLibChannel() { Close(); }
 

@@ -48,12 +48,17 @@ class PgCopyExecutorTest : public ::testing::Test {
     PQclear(r);
     return out;
   }
-  test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0,
-                           TFieldType amountType = ftBCD) {
+  // The bindings of the tables NewTable makes.
+  static std::vector<TColumnBinding> Columns(TFieldType amountType = ftBCD) {
     std::vector<TColumnBinding> cols(3);
     cols[0].Name = "id", cols[0].Type = ftInteger;
     cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
     cols[2].Name = "amount", cols[2].Type = amountType, cols[2].Size = 20, cols[2].Scale = 2;
+    return cols;
+  }
+  test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0,
+                           TFieldType amountType = ftBCD) {
+    const std::vector<TColumnBinding> cols = Columns(amountType);
     auto channel = std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols);
     std::unique_ptr<TDBWriteExecutor> ex;
     if (batch)
@@ -129,10 +134,7 @@ TEST_F(PgCopyExecutorTest, AStopFoundWhileTheNextWindowIsGatheredWritesNothingAf
 // still waiting for its verdict.
 TEST_F(PgCopyExecutorTest, AnOutsideFailureIsCountedAfterTheWindowBeforeIt) {
   const std::string table = NewTable("outside");
-  std::vector<TColumnBinding> cols(3);
-  cols[0].Name = "id", cols[0].Type = ftInteger;
-  cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
-  cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+  const std::vector<TColumnBinding> cols = Columns();
   TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
   std::vector<std::int64_t> order;
   ex.SetReport([&](const TRowFailure& f) { return order.push_back(f.Tag), true; }, true);
@@ -227,10 +229,7 @@ TEST_F(PgCopyExecutorTest, AWindowInFlightAtAnAbortIsCommittedOnlyWhenClean) {
   for (bool clean : {true, false}) {
     SCOPED_TRACE(clean ? "clean" : "with a duplicate key");
     const std::string table = NewTable(clean ? "flight_clean" : "flight_dup");
-    std::vector<TColumnBinding> cols(3);
-    cols[0].Name = "id", cols[0].Type = ftInteger;
-    cols[1].Name = "name", cols[1].Type = ftString, cols[1].Size = 20;
-    cols[2].Name = "amount", cols[2].Type = ftBCD, cols[2].Size = 20, cols[2].Scale = 2;
+    const std::vector<TColumnBinding> cols = Columns();
     TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
     int reported = 0;
     ex.SetReport([&](const TRowFailure&) { return ++reported, true; }, true);
