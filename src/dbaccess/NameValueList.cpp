@@ -6,9 +6,14 @@
 namespace velmora {
 
 std::string TNameValueList::Value(const std::string& name) const {
+  const std::string* v = Find(name);
+  return v ? *v : std::string();
+}
+
+const std::string* TNameValueList::Find(const std::string& name) const {
   for (const auto& [n, v] : Items_)
-    if (n == name) return v;
-  return {};
+    if (n == name) return &v;
+  return nullptr;
 }
 
 void TNameValueList::SetValue(const std::string& name, const std::string& value) {

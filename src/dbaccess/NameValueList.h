@@ -12,6 +12,8 @@ class TNameValueList {
  public:
   //! The value of name, "" when absent.
   std::string Value(const std::string& name) const;
+  //! The value of name without copying it; nullptr when absent. Valid until the list changes.
+  const std::string* Find(const std::string& name) const;
   //! Sets the value of name, appending the name when absent.
   void SetValue(const std::string& name, const std::string& value);
   //! Appends "," + part to the value (or sets it when absent or empty).

@@ -354,13 +354,17 @@ std::string TSqlCreator::ParseNumber(std::size_t index, const std::string& text)
 
 std::string TSqlCreator::FormatDateValue(const std::string& field, const std::string& text) {
   TDBTableStruct& s = TableStruct();
-  std::string format = s.DateFormats.Value(field);
-  if (format.empty() || SameText(format, TTableStruct::kAutoDetect)) {
-    format = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
-    if (UpperCase(format) == TDateFormatParserIntf::kCannotDetect)
+  // Looked up, not copied: this runs once per value of a date column.
+  const std::string* known = s.DateFormats.Find(field);
+  std::string detected;
+  if (!known || known->empty() || SameText(*known, TTableStruct::kAutoDetect)) {
+    detected = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
+    if (UpperCase(detected) == TDateFormatParserIntf::kCannotDetect)
       throw EInputError("Field " + field + ": \"" + text + "\" is not a date of a known format");
-    s.DateFormats.SetValue(field, format);
+    s.DateFormats.SetValue(field, detected);
+    known = &detected;
   }
+  const std::string& format = *known;
   try {
     return s.DateFormatParser().ConvertDateText(text, format);
   } catch (const std::exception& e) {

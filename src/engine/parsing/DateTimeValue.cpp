@@ -1,6 +1,6 @@
 #include "engine/parsing/DateTimeValue.h"
 
-#include <cstdio>
+#include <cstdint>
 
 namespace velmora {
 
@@ -22,12 +22,29 @@ void Put4(std::string& out, int v) {
 void PutFraction(std::string& out, std::int32_t nanos, int digits) {
   if (digits <= 0) return;
   if (digits > 9) digits = 9;
-  char buf[10];
-  // Always nine digits, then cut: the zero padding on the left is what keeps
-  // 5 ms as ".005" and never ".5".
-  std::snprintf(buf, sizeof buf, "%09d", static_cast<int>(nanos));
+  // Nine digits with the zeros on the left (5 ms is ".005", never ".5"), then cut.
+  char buf[9];
+  auto v = static_cast<std::uint32_t>(nanos < 0 ? 0 : nanos);
+  for (int i = 8; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
   out += '.';
   out.append(buf, static_cast<std::size_t>(digits));
+}
+
+void AppendDate(std::string& s, int year, int month, int day) {
+  Put4(s, year);
+  s += '-';
+  Put2(s, month);
+  s += '-';
+  Put2(s, day);
+}
+
+void AppendTime(std::string& s, int hour, int minute, int second, std::int32_t nanos, int fractionDigits) {
+  Put2(s, hour);
+  s += ':';
+  Put2(s, minute);
+  s += ':';
+  Put2(s, second);
+  PutFraction(s, nanos, fractionDigits);
 }
 
 bool Fail(std::string* why, const std::string& text) {
@@ -88,24 +105,14 @@ bool TDateTimeValue::IsValid(std::string* why) const {
 
 std::string TDateTimeValue::DateText() const {
   std::string s;
-  s.reserve(10);
-  Put4(s, Year);
-  s += '-';
-  Put2(s, Month);
-  s += '-';
-  Put2(s, Day);
+  AppendDate(s, Year, Month, Day);
   return s;
 }
 
 std::string TDateTimeValue::TimeText(int fractionDigits) const {
   std::string s;
   s.reserve(18);
-  Put2(s, Hour);
-  s += ':';
-  Put2(s, Minute);
-  s += ':';
-  Put2(s, Second);
-  PutFraction(s, Nanosecond, fractionDigits);
+  AppendTime(s, Hour, Minute, Second, Nanosecond, fractionDigits);
   return s;
 }
 
@@ -121,19 +128,19 @@ std::string TDateTimeValue::OffsetText() const {
 }
 
 std::string TDateTimeValue::TimestampText(int fractionDigits) const {
+  // Written in one string: this runs once per value of a date column.
   std::string s;
   s.reserve(34);
   if (HasDate) {
-    s = DateText();
+    AppendDate(s, Year, Month, Day);
   } else {
     s = "1900-01-01";
   }
   s += ' ';
   if (HasTime) {
-    s += TimeText(fractionDigits);
+    AppendTime(s, Hour, Minute, Second, Nanosecond, fractionDigits);
   } else {
-    TDateTimeValue midnight;
-    s += midnight.TimeText(fractionDigits);
+    AppendTime(s, 0, 0, 0, 0, fractionDigits);
   }
   if (HasOffset) {
     s += ' ';

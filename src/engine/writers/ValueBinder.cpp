@@ -60,26 +60,25 @@ TBoundValue Fail(std::string reason) { return {false, TDataValue(), std::move(re
 
 std::string Quoted(std::string_view v) { return "'" + Abbreviate(v, 60, 40, 10) + "'"; }
 
-// Exact integer text: sign, digits, and an all-zero fraction dropped.
-std::optional<std::string> IntegerText(std::string_view s) {
-  std::string out;
+// Exact integer text into out: sign, digits, and an all-zero fraction
+// dropped; false when the text is no integer.
+bool IntegerText(std::string_view s, std::string& out) {
+  out.clear();
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
     if (s[i] == '-') out += '-';
     ++i;
   }
-  std::size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    out += s[i++];
-    ++digits;
-  }
+  const std::size_t first = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  const std::size_t digits = i - first;
+  // "-0" and leading zeros are harmless to every server; keep the digits as they are.
+  out.append(s.substr(first, digits));
   if (i < s.size() && s[i] == '.') {
     ++i;
     while (i < s.size() && s[i] == '0') ++i;
   }
-  if (i != s.size() || digits == 0) return std::nullopt;
-  // "-0" and leading zeros are harmless to every server; keep the digits as they are.
-  return out;
+  return i == s.size() && digits > 0;
 }
 
 std::optional<bool> BooleanWord(std::string_view s) {
@@ -156,9 +155,7 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
       number = *parsed;
     }
     if (IsIntegerType(t)) {
-      auto exact = IntegerText(number);
-      if (!exact) return Fail(Quoted(text) + " is not an integer");
-      Scratch_ = *exact;
+      if (!IntegerText(number, Scratch_)) return Fail(Quoted(text) + " is not an integer");
     } else {
       if (!IsPlainNumber(number)) return Fail(Quoted(text) + " is not a number");
       Scratch_ = number;
