@@ -45,7 +45,12 @@ class TDataValue {
   //! bad-record file and SQL literals; never for writing data back.
   std::string DisplayText() const;
 
-  friend bool operator==(const TDataValue& a, const TDataValue& b) { return a.Kind_ == b.Kind_ && a.Data_ == b.Data_; }
+  //! Readers hand the same characters twice (a value and the value as it is
+  //! written) for most values: those are equal without reading them.
+  friend bool operator==(const TDataValue& a, const TDataValue& b) {
+    return a.Kind_ == b.Kind_ && a.Data_.size() == b.Data_.size() &&
+           (a.Data_.data() == b.Data_.data() || a.Data_ == b.Data_);
+  }
 
  private:
   constexpr TDataValue(TValueKind kind, std::string_view data) : Kind_(kind), Data_(data) {}

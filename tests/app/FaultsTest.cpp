@@ -152,7 +152,7 @@ TEST_F(Faults, SourceServerStoppedHardMidRun) {
     GTEST_SKIP() << "cannot start a PostgreSQL server: " << why;
   }
   const PgParams& pg = server.Params();
-  for (const auto& [table, rows] : {std::pair<std::string, int>{"FIRST", 300}, {"BIG", 150000}}) {
+  for (const auto& [table, rows] : {std::pair<std::string, int>{"FIRST", 300}, {"BIG", 600000}}) {
     ASSERT_EQ(test::Psql(pg, "create table \"" + table +
                                  "\" (\"ID\" bigint primary key, \"NAME\" varchar(40), \"AMOUNT\" numeric(12,2));"
                                  " insert into \"" +

@@ -51,7 +51,7 @@ class Resume : public test::FaultFixture {
 // resumed run skips the two finished tables, drops and re-creates the third
 // (the run created it) and copies the rest.
 TEST_F(Resume, StoppedRunSkipsFinishedTablesAndStartsTheBrokenOneAfresh) {
-  test::MakeSqliteSource(Source, {{"T1", 3000}, {"T2", 3000}, {"T3", 60000}, {"T4", 3000}});
+  test::MakeSqliteSource(Source, {{"T1", 3000}, {"T2", 3000}, {"T3", 300000}, {"T4", 3000}});
   test::WriteFile(Dir.File("set.ula"), TableSet({"T1", "T2", "T3", "T4"}, "main", "Append") + Sections());
   for (int sig : {SIGKILL, SIGTERM}) {
     SCOPED_TRACE(sig == SIGKILL ? "killed" : "stopped");
@@ -100,10 +100,10 @@ TEST_F(Resume, StoppedRunSkipsFinishedTablesAndStartsTheBrokenOneAfresh) {
     EXPECT_THAT(run, HasSubstr("Skipped T2"));
     EXPECT_THAT(run, HasSubstr("T3: dropped \"main\".\"T3\", which the stopped run created"));
     EXPECT_THAT(run, HasSubstr("Skipped 2 tables"));
-    EXPECT_THAT(r.Out, HasSubstr("63000 rows converted"));
+    EXPECT_THAT(r.Out, HasSubstr("303000 rows converted"));
     for (const auto& [table, rows] : {std::pair<const char*, const char*>{"T1", "3000 3000"},
                                       {"T2", "3000 3000"},
-                                      {"T3", "60000 60000"},
+                                      {"T3", "300000 300000"},
                                       {"T4", "3000 3000"}})
       EXPECT_EQ(Counts(table), rows) << table;
     EXPECT_FALSE(fs::exists(StateFile)) << "a run that completed leaves nothing to resume";

@@ -1,5 +1,7 @@
 #include "engine/writers/ValueBinder.h"
 
+#include <utility>
+
 #include "base/TextUtils.h"
 
 namespace velmora {
@@ -147,12 +149,14 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
       auto close = v.find(')', open + 1);
       v = TrimView(v.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
     }
-    std::string number(v);
+    std::string number;
     if (hooks.ParseNumber) {
       std::string reason;
       auto parsed = hooks.ParseNumber(col, v, reason);
       if (!parsed) return Fail(Quoted(text) + " is not a number" + (reason.empty() ? "" : ": " + reason));
-      number = *parsed;
+      number = std::move(*parsed);
+    } else {
+      number.assign(v);
     }
     if (IsIntegerType(t)) {
       if (!IntegerText(number, Scratch_)) return Fail(Quoted(text) + " is not an integer");
