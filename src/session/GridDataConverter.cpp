@@ -1,5 +1,7 @@
 #include "session/GridDataConverter.h"
 
+#include <ctime>
+
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
@@ -85,7 +87,11 @@ void TIterativeConverter::ReportError(const std::string& message) {
 }
 
 void TIterativeConverter::MaybeProgress() {
-  double now = TConvertStatus::Now();
+  // Asked after every row: the coarse clock (a few milliseconds' resolution)
+  // is plenty for a report every 200 ms and costs a fraction of the precise one.
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const double now = static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
   if (LastProgress_ == 0 || now - LastProgress_ >= 200) {
     LastProgress_ = now;
     Status_.FireProgress();
