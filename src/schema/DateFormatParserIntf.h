@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/FieldTypes.h"
@@ -47,6 +48,9 @@ class TNumberParserIntf : public TObject {
   //! The text in SQL notation ("1234.5") by a notation. Throws EInputError
   //! when it does not parse.
   virtual std::string ConvertNumber(const std::string& text, const std::string& format) = 0;
+  //! True when ConvertNumber(text, format) is text itself and needs no
+  //! conversion (a plain decimal as databases give them); false when unsure.
+  virtual bool ConvertsToItself(std::string_view text, const std::string& format) { return false; }
 };
 
 //! The fallback parser: ISO dates ("yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss[.f]",

@@ -352,6 +352,19 @@ std::string TSqlCreator::ParseNumber(std::size_t index, const std::string& text)
   throw EInputError("Field " + field + ": \"" + text + "\" is not a number");
 }
 
+void TSqlCreator::ParseNumberInto(std::size_t index, std::string_view text, std::string& out) {
+  // Once the column's notation is known, the numbers a database gives go
+  // through unchanged without the copies of the full conversion.
+  if (index < NumberFormats_.size()) {
+    const std::string& format = NumberFormats_[index];
+    if (!format.empty() && NumberParser_->ConvertsToItself(text, format)) {
+      out.assign(text);
+      return;
+    }
+  }
+  out = ParseNumber(index, std::string(text));
+}
+
 std::string TSqlCreator::FormatDateValue(const std::string& field, const std::string& text) {
   TDBTableStruct& s = TableStruct();
   // Looked up, not copied: this runs once per value of a date column.

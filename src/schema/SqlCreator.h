@@ -83,6 +83,8 @@ class TSqlCreator {
   //! first text of the field and detected again when a later text does not
   //! parse. Throws EInputError "Field <name>: \"text\" is not a number".
   std::string ParseNumber(std::size_t index, const std::string& text);
+  //! ParseNumber into out (whose memory is reused), for the writers' per-value path.
+  void ParseNumberInto(std::size_t index, std::string_view text, std::string& out);
   //! The standard date text of a value by the field's format (detected from
   //! the value and kept when the field has none); a value the format does
   //! not read but that is in the standard form already is taken as it is.

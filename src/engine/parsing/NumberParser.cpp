@@ -19,7 +19,7 @@ bool NotationOfName(const std::string& name, TNumberFormat& out) {
 // "-123", "45.60": what a database gives for its numbers, which the plain
 // notation converts to itself (no sign in front but a minus, no grouping, no
 // exponent, nothing around it).
-bool IsBarePlainDecimal(const std::string& s) {
+bool IsBarePlainDecimal(std::string_view s) {
   std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
   const std::size_t start = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
@@ -38,7 +38,7 @@ std::string TNumberParser::DetectFormat(const std::string& text) {
   return Parser_.FitsNotation(text, nf) ? NumberFormatName(nf) : std::string();
 }
 
-std::string TNumberParser::ConvertNumber(const std::string& text, const std::string& format) {
+TNumberFormat TNumberParser::NotationOf(const std::string& format) {
   TNumberFormat nf = nfUndefined;
   if (!CachedName_.empty() && format == CachedName_) {
     nf = Cached_;
@@ -46,6 +46,15 @@ std::string TNumberParser::ConvertNumber(const std::string& text, const std::str
     CachedName_ = format;
     Cached_ = nf;
   }
+  return nf;
+}
+
+bool TNumberParser::ConvertsToItself(std::string_view text, const std::string& format) {
+  return NotationOf(format) == nfNormal && IsBarePlainDecimal(text);
+}
+
+std::string TNumberParser::ConvertNumber(const std::string& text, const std::string& format) {
+  const TNumberFormat nf = NotationOf(format);
   if (nf == nfNormal && IsBarePlainDecimal(text)) return text;
   if (nf == nfUndefined || !Parser_.FitsNotation(text, nf))
     throw EInputError("'" + text + "' is not a number in notation " + format);

@@ -22,6 +22,7 @@ class TNumberParser : public TNumberParserIntf {
   //! is not written in it (or the name is unknown), and Exception for a
   //! hexadecimal text beyond 64 bits.
   std::string ConvertNumber(const std::string& text, const std::string& format) override;
+  bool ConvertsToItself(std::string_view text, const std::string& format) override;
 
   const TNumberFormatParser& Parser() const { return Parser_; }
 
@@ -31,6 +32,8 @@ class TNumberParser : public TNumberParserIntf {
   // every value.
   std::string CachedName_;
   TNumberFormat Cached_ = nfUndefined;
+  //! The notation of a name, through the one-name cache; nfUndefined when unknown.
+  TNumberFormat NotationOf(const std::string& format);
 };
 
 }  // namespace velmora

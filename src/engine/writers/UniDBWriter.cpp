@@ -118,12 +118,13 @@ void TUniDBWriter::BeforeWork() {
     Executor_ = std::make_unique<TBatchExecutor>(std::move(channel), cols);
   TValueHooks hooks;
   TSqlCreator* creator = SqlCreator_.get();
-  hooks.ParseNumber = [creator](int col, std::string_view text, std::string& reason) -> std::optional<std::string> {
+  hooks.ParseNumber = [creator](int col, std::string_view text, std::string& out, std::string& reason) {
     try {
-      return creator->ParseNumber(static_cast<std::size_t>(col), std::string(text));
+      creator->ParseNumberInto(static_cast<std::size_t>(col), text, out);
+      return true;
     } catch (const std::exception& e) {
       reason = e.what();
-      return std::nullopt;
+      return false;
     }
   };
   std::vector<std::string> names = TableStruct_->FieldNames;

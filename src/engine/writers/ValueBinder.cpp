@@ -149,20 +149,19 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
       auto close = v.find(')', open + 1);
       v = TrimView(v.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
     }
-    std::string number;
+    // Number_ and Scratch_ keep their memory from value to value.
     if (hooks.ParseNumber) {
       std::string reason;
-      auto parsed = hooks.ParseNumber(col, v, reason);
-      if (!parsed) return Fail(Quoted(text) + " is not a number" + (reason.empty() ? "" : ": " + reason));
-      number = std::move(*parsed);
+      if (!hooks.ParseNumber(col, v, Number_, reason))
+        return Fail(Quoted(text) + " is not a number" + (reason.empty() ? "" : ": " + reason));
     } else {
-      number.assign(v);
+      Number_.assign(v);
     }
     if (IsIntegerType(t)) {
-      if (!IntegerText(number, Scratch_)) return Fail(Quoted(text) + " is not an integer");
+      if (!IntegerText(Number_, Scratch_)) return Fail(Quoted(text) + " is not an integer");
     } else {
-      if (!IsPlainNumber(number)) return Fail(Quoted(text) + " is not a number");
-      Scratch_ = number;
+      if (!IsPlainNumber(Number_)) return Fail(Quoted(text) + " is not a number");
+      Scratch_ = Number_;
     }
     return {true, TDataValue::Text(Scratch_), {}};
   }

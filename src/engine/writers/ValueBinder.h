@@ -41,7 +41,8 @@ struct TColumnBinding {
 //! column's format to "yyyy-mm-dd hh:nn:ss[.fraction]". Each returns
 //! std::nullopt and sets the reason when the text does not parse.
 struct TValueHooks {
-  std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> ParseNumber;
+  //! Here the number text goes into out (false with the reason when it does not parse).
+  std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> ParseNumber;
   std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> FormatDate;
 };
 
@@ -69,6 +70,7 @@ class TValueBinder {
 
  private:
   std::string Scratch_;
+  std::string Number_;
 };
 
 }  // namespace velmora

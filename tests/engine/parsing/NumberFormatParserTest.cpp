@@ -153,7 +153,13 @@ TEST(NumberFormatParser, PlainNotationByNameGivesWhatTheNotationGives) {
     } else {
       EXPECT_THROW(np.ConvertNumber(text, "nfNormal"), EInputError);
     }
+    // The writers skip the conversion only where it would give the text back.
+    if (np.ConvertsToItself(text, "nfNormal")) EXPECT_EQ(np.ConvertNumber(text, "nfNormal"), text);
   }
+  for (const char* text : {"0", "-7", "45.60", "007"}) EXPECT_TRUE(np.ConvertsToItself(text, "nfNormal")) << text;
+  for (const char* text : {"+4", "1e5", "1,234.5", " 12 ", "5.", ".5"})
+    EXPECT_FALSE(np.ConvertsToItself(text, "nfNormal")) << text;
+  EXPECT_FALSE(np.ConvertsToItself("1.234", "nfNethedland")) << "1234 in that notation";
   EXPECT_EQ(np.ConvertNumber("1.234,5", "nfNethedland"), "1234.5");
   EXPECT_EQ(np.ConvertNumber("1.234", "nfNethedland"), "1234") << "not the plain notation's 1.234";
   EXPECT_EQ(np.ConvertNumber("1.234", "nfNormal"), "1.234");
