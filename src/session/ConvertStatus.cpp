@@ -2,12 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace velmora {
 
 double TConvertStatus::Now() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double TConvertStatus::CoarseNow() {
+  // A few milliseconds' resolution, at a fraction of the precise clock's cost.
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 void TConvertStatus::Start() {

@@ -28,6 +28,9 @@ class TConvertStatus {
 
   //! Milliseconds of a steady clock.
   static double Now();
+  //! Milliseconds of a steady clock of a few milliseconds' resolution, cheap
+  //! enough to ask after every row (not comparable with Now).
+  static double CoarseNow();
   //! Resets counters and texts, records the start, fires OnStart.
   void Start();
   //! Records the end, fires OnEnd.

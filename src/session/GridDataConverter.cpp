@@ -1,7 +1,5 @@
 #include "session/GridDataConverter.h"
 
-#include <ctime>
-
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
@@ -87,11 +85,8 @@ void TIterativeConverter::ReportError(const std::string& message) {
 }
 
 void TIterativeConverter::MaybeProgress() {
-  // Asked after every row: the coarse clock (a few milliseconds' resolution)
-  // is plenty for a report every 200 ms and costs a fraction of the precise one.
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  const double now = static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+  // Asked after every row: a report every 200 ms needs no finer clock.
+  const double now = TConvertStatus::CoarseNow();
   if (LastProgress_ == 0 || now - LastProgress_ >= 200) {
     LastProgress_ = now;
     Status_.FireProgress();

@@ -88,7 +88,6 @@ void TSqliteLibChannel::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    LastError_ = rc;
     throw TSqliteError(rc, std::string(sql) + "\r\n" + msg);
   }
 }
@@ -127,7 +126,6 @@ void TSqliteLibChannel::WriteOne(const TRowBlock& rows, int row) {
     const int code = sqlite3_extended_errcode(Db_);
     sqlite3_reset(Insert_);
     sqlite3_clear_bindings(Insert_);
-    LastError_ = code;
     throw TSqliteError(code, msg);
   }
   sqlite3_reset(Insert_);

@@ -57,7 +57,6 @@ class TSqliteLibChannel : public TWriteChannel {
   std::string InsertSql_;
   sqlite3* Db_ = nullptr;
   sqlite3_stmt* Insert_ = nullptr;
-  int LastError_ = 0;  // primary result code of the last failure
   void Exec(const char* sql);
   void Close() noexcept;
 };

@@ -284,8 +284,7 @@ bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
 }
 
 void TDBWriteExecutor::SendPending(bool commitAfter) {
-  Settle();
-  if (Stopped_) ClearPending();
+  Settle();  // drops the rows gathered since when its judging stops the load
   // Rows gathered while the previous window was in flight go out now.
   if (Streams() && !Entries_.empty()) StreamPending();
   // VELMORA_FINISH_AHEAD=0 judges every window before the next row is taken (for comparisons).
