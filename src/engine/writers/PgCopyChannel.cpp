@@ -17,6 +17,16 @@ constexpr const char* kInsertName = "velmora_insert";
 // Sent as soon as this much is ready, so that the server parses while the
 // rest of the window is escaped.
 constexpr std::size_t kCopyChunk = 64 << 10;
+// Rows per COPY statement in binary. The server (15 at least) buffers binary
+// COPY rows up to 1000 at a time, with a tuple slot of its own for each, made
+// once per statement; every slot pins the table's row descriptor in the
+// statement's resource owner, which finds room for each pin by walking past
+// the pins of the same descriptor already held. A 1000-row window in one
+// statement spent about a fifth of the server's time there; in statements of
+// 250 rows that cost is a quarter, and the next statement starts with the
+// rows gathered meanwhile ready to go. (In text the server flushes every
+// 64 kB of lines, so text windows stay one statement.)
+constexpr int kBinaryRowsPerCopy = 250;
 
 std::string ServerMessage(PGconn* conn, PGresult* res) {
   std::string msg = res ? PQresultErrorMessage(res) : "";
@@ -234,25 +244,80 @@ void TPgCopyChannel::StreamBegin() {
   SendFailed_ = false;
   StartError_.clear();
   RowFailure_.clear();
+  StatementError_.clear();
   Buffer_.clear();
+  StatementRows_ = 0;
   WindowBinary_ = !BinaryTypes_.empty();
-  const std::string& sql = WindowBinary_ ? CopyBinarySql_ : CopySql_;
   // With a pending "begin", both go in one round trip; PQexec hands back the
   // COPY's result as soon as the server waits for the data.
+  if (OpenStatement()) {
+    InWindow_ = true;
+  } else {
+    StartError_ = std::move(StatementError_);
+    StatementError_.clear();
+  }
+}
+
+bool TPgCopyChannel::OpenStatement() {
+  const std::string& sql = WindowBinary_ ? CopyBinarySql_ : CopySql_;
   PGresult* res = PQexec(Conn_, (TakeBegin() + sql).c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-    StartError_ = sql + "\r\n" + ServerMessage(Conn_, res);
+    StatementError_ = sql + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
-    return;
+    // A COPY refused mid-window leaves the transaction aborted: nothing more is sent.
+    SendFailed_ = true;
+    return false;
   }
   PQclear(res);
   CopyOpen_ = true;
   // The binary format's signature, no flags, no header extension.
-  if (WindowBinary_) Buffer_.append("PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19);
+  if (WindowBinary_ && PQputCopyData(Conn_, "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19) != 1) SendFailed_ = true;
+  return true;
+}
+
+void TPgCopyChannel::TakeStatementResult() {
+  StatementEndPending_ = false;
+  while (PGresult* res = PQgetResult(Conn_)) {
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && StatementError_.empty())
+      StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
+    PQclear(res);
+  }
+  if (!StatementError_.empty()) SendFailed_ = true;
+}
+
+void TPgCopyChannel::SendBuffer() {
+  if (SendFailed_) return;
+  if (!CopyOpen_) {
+    // The window's previous COPY must be through before the next one starts;
+    // the rows gathered meanwhile go out at once behind it.
+    if (StatementEndPending_) TakeStatementResult();
+    if (SendFailed_ || !OpenStatement()) return;
+  }
+  // A refusal the server already sent also ends the sending here.
+  if (!Buffer_.empty() && PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1)
+    SendFailed_ = true;
+  Buffer_.clear();
+}
+
+void TPgCopyChannel::EndStatement() {
+  Buffer_.append("\377\377", 2);  // the trailer: a field count of -1
+  SendBuffer();
+  Buffer_.clear();
+  StatementRows_ = 0;
+  CloseStatement();
+}
+
+void TPgCopyChannel::CloseStatement() {
+  if (!CopyOpen_) return;
+  CopyOpen_ = false;
+  StatementEndPending_ = true;
+  // A statement whose rows did not all go out must not be taken as whole.
+  const char* error = !RowFailure_.empty() ? RowFailure_.c_str() : SendFailed_ ? "the rows could not be sent" : nullptr;
+  if (PQputCopyEnd(Conn_, error) != 1) SendFailed_ = true;
 }
 
 void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
-  if (!CopyOpen_ || SendFailed_ || !RowFailure_.empty()) return;
+  if (!InWindow_ || SendFailed_ || !RowFailure_.empty()) return;
   if (WindowBinary_) {
     const int n = rows.ColumnCount();
     Buffer_ += static_cast<char>(n >> 8);
@@ -267,6 +332,10 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
         return;
       }
     }
+    if (++StatementRows_ >= kBinaryRowsPerCopy) {
+      EndStatement();
+      return;
+    }
   } else {
     for (int c = 0; c < rows.ColumnCount(); ++c) {
       if (c) Buffer_ += '\t';
@@ -277,43 +346,40 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
     }
     Buffer_ += '\n';
   }
-  if (Buffer_.size() >= kCopyChunk) {
-    // A refusal the server already sent also ends the sending here.
-    if (PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1) SendFailed_ = true;
-    Buffer_.clear();
-  }
+  if (Buffer_.size() >= kCopyChunk) SendBuffer();
 }
 
 void TPgCopyChannel::StreamFinish() {
-  if (!CopyOpen_) return;  // StreamEnd raises why
-  CopyOpen_ = false;
+  if (!InWindow_ || EndSent_) return;  // StreamEnd raises why
   EndSent_ = true;
-  if (WindowBinary_) Buffer_.append("\377\377", 2);  // the trailer: a field count of -1
-  if (RowFailure_.empty() && !SendFailed_ && !Buffer_.empty())
-    PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size()));
+  if (RowFailure_.empty() && !SendFailed_) {
+    if (!WindowBinary_)
+      SendBuffer();
+    else if (CopyOpen_ || StatementRows_ > 0)
+      EndStatement();
+  }
+  // A row that cannot be written fails the COPY it would have gone in.
+  CloseStatement();
   Buffer_.clear();
-  PQputCopyEnd(Conn_, RowFailure_.empty() ? nullptr : RowFailure_.c_str());
 }
 
 void TPgCopyChannel::StreamEnd() {
-  if (!CopyOpen_ && !EndSent_)
-    throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
+  if (!InWindow_) throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
   StreamFinish();
-  EndSent_ = false;
-  std::string msg;
-  while (PGresult* res = PQgetResult(Conn_)) {
-    if (PQresultStatus(res) != PGRES_COMMAND_OK && msg.empty()) msg = ServerMessage(Conn_, res);
-    PQclear(res);
-  }
+  InWindow_ = EndSent_ = false;
+  TakeStatementResult();
   if (!RowFailure_.empty()) throw Exception(RowFailure_);
-  if (!msg.empty()) throw Exception((WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + msg);
+  if (!StatementError_.empty()) throw Exception(StatementError_);
+  if (SendFailed_)
+    throw Exception((WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\nthe rows could not be sent\r\n" +
+                    TrimRight(PQerrorMessage(Conn_)));
 }
 
 void TPgCopyChannel::AbandonCopy() noexcept {
-  if (!CopyOpen_ && !EndSent_) return;
-  // An ended window's verdict is only taken: the rollback that follows undoes it.
+  if (!InWindow_) return;
+  // Ended statements of the window are only drained: the rollback that follows undoes them.
   if (CopyOpen_) PQputCopyEnd(Conn_, "abandoned");
-  CopyOpen_ = EndSent_ = false;
+  InWindow_ = CopyOpen_ = EndSent_ = StatementEndPending_ = false;
   Buffer_.clear();
   while (PGresult* res = PQgetResult(Conn_)) PQclear(res);
 }

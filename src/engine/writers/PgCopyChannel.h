@@ -92,14 +92,33 @@ class TPgCopyChannel : public TWriteChannel {
   //! A transaction was asked for and not yet opened: "begin" travels with the
   //! next statement instead of costing a round trip of its own.
   bool BeginPending_ = false;
-  // The window's COPY: open, and what failed while it was open (its statement
-  // refused, a row that cannot be written, data the connection did not take).
+  // A window begun and its verdict not yet taken; its current COPY
+  // statement open; what failed while it was open (its statement refused, a
+  // row that cannot be written, data the connection did not take).
+  bool InWindow_ = false;
   bool CopyOpen_ = false;
   // The window's end is sent and its verdict not yet taken.
   bool EndSent_ = false;
+  // A binary window goes in several COPY statements (see kBinaryRowsPerCopy):
+  // rows in the current one, and an earlier one ended whose result is not
+  // yet taken.
+  int StatementRows_ = 0;
+  bool StatementEndPending_ = false;
   bool SendFailed_ = false;
-  std::string StartError_, RowFailure_;
+  // StatementError_: the first failure of the window's statements.
+  std::string StartError_, RowFailure_, StatementError_;
   void Exec(const char* sql);
+  //! Starts the window's next COPY statement (with a pending "begin"); false
+  //! when the server refused it (kept in StatementError_).
+  bool OpenStatement();
+  //! Waits for the result of the COPY statement ended last.
+  void TakeStatementResult();
+  //! Sends what Buffer_ holds, starting the window's next statement first when none is open.
+  void SendBuffer();
+  //! Ends the current binary statement with what Buffer_ holds.
+  void EndStatement();
+  //! Sends the end of the open statement, failing it when a row could not go out.
+  void CloseStatement();
   //! Ends an open COPY so that nothing of it is written; never throws.
   void AbandonCopy() noexcept;
   //! "begin; " when a transaction is pending, else nothing; marks it open.

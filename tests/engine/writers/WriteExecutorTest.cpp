@@ -93,6 +93,25 @@ TEST_F(PgCopyExecutorTest, DuplicateKeyMidWindowLosesNoWrittenRow) {
   EXPECT_EQ(batch.Handed, one.Handed);
 }
 
+// A binary window goes to the server in several COPY statements; rows
+// refused at their edges (the last row of a statement, the first of the
+// next, the last of a window, one in a short last window) cost no other
+// row. Each such window follows a clean one, as a window after one with
+// failures is written row by row.
+TEST_F(PgCopyExecutorTest, RowsRefusedAtTheEdgesOfAWindowsStatements) {
+  test::Scenario s = test::Scenario::Numbered(11600);
+  for (int bad : {1250, 3251, 6000, 8501}) s.Rows[bad - 1][0] = "1";  // duplicates of row 1
+  s.Rows[10750][2] = "1.25e2";  // left to the server's text input: that window goes again row by row
+  test::ScenarioResult one = Run(NewTable("edge_one"), false, s, 0, ftString);
+  test::ScenarioResult batch = Run(NewTable("edge_batch"), true, s, 0, ftString);
+  ASSERT_EQ(one.Failures.size(), 4u);
+  EXPECT_EQ(one.TargetRows.size(), 11596u);
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.BadFile, one.BadFile);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  EXPECT_EQ(batch.Committed, 11596);
+}
+
 TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {
   test::Scenario s = test::Scenario::Numbered(1800);
   for (int bad : {100, 900, 950, 1200, 1700}) s.Rows[bad - 1][0] = "1";  // duplicates of row 1
