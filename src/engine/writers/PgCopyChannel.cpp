@@ -17,16 +17,21 @@ constexpr const char* kInsertName = "velmora_insert";
 // Sent as soon as this much is ready, so that the server parses while the
 // rest of the window is escaped.
 constexpr std::size_t kCopyChunk = 64 << 10;
-// Rows per COPY statement in binary. The server (15 at least) buffers binary
-// COPY rows up to 1000 at a time, with a tuple slot of its own for each, made
-// once per statement; every slot pins the table's row descriptor in the
-// statement's resource owner, which finds room for each pin by walking past
-// the pins of the same descriptor already held. A 1000-row window in one
-// statement spent about a fifth of the server's time there; in statements of
-// 250 rows that cost is a quarter, and the next statement starts with the
-// rows gathered meanwhile ready to go. (In text the server flushes every
-// 64 kB of lines, so text windows stay one statement.)
+// COPY statements of a binary window. The server (15 at least) buffers
+// binary COPY rows up to 1000 at a time, with a tuple slot of its own for
+// each, made once per statement; every slot pins the table's row descriptor
+// in the statement's resource owner, which finds room for each pin by
+// walking past the pins of the same descriptor already held. A 1000-row
+// window in one statement spent about a fifth of the server's time there.
+// So a window's first rows go in statements of kBinaryRowsPerCopy rows, and
+// from kBinaryLastCopyFrom rows on the rest of the window goes in one last
+// statement: the server then still has rows of the window to store while the
+// next window is converted (its rows wait for this window's verdict), where
+// a short last statement would leave it idle. Each new statement starts
+// with the rows gathered meanwhile ready to go. (In text the server flushes
+// every 64 kB of lines, so text windows stay one statement.)
 constexpr int kBinaryRowsPerCopy = 250;
+constexpr int kBinaryLastCopyFrom = 500;
 
 std::string ServerMessage(PGconn* conn, PGresult* res) {
   std::string msg = res ? PQresultErrorMessage(res) : "";
@@ -246,7 +251,7 @@ void TPgCopyChannel::StreamBegin() {
   RowFailure_.clear();
   StatementError_.clear();
   Buffer_.clear();
-  StatementRows_ = 0;
+  StatementRows_ = WindowRows_ = 0;
   WindowBinary_ = !BinaryTypes_.empty();
   // With a pending "begin", both go in one round trip; PQexec hands back the
   // COPY's result as soon as the server waits for the data.
@@ -332,7 +337,8 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
         return;
       }
     }
-    if (++StatementRows_ >= kBinaryRowsPerCopy) {
+    ++WindowRows_;
+    if (++StatementRows_ >= kBinaryRowsPerCopy && WindowRows_ <= kBinaryLastCopyFrom) {
       EndStatement();
       return;
     }

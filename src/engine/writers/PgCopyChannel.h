@@ -100,8 +100,9 @@ class TPgCopyChannel : public TWriteChannel {
   // The window's end is sent and its verdict not yet taken.
   bool EndSent_ = false;
   // A binary window goes in several COPY statements (see kBinaryRowsPerCopy):
-  // rows in the current one, and an earlier one ended whose result is not
-  // yet taken.
+  // rows in the window and in the current statement, and an earlier one
+  // ended whose result is not yet taken.
+  int WindowRows_ = 0;
   int StatementRows_ = 0;
   bool StatementEndPending_ = false;
   bool SendFailed_ = false;
