@@ -23,15 +23,16 @@ constexpr std::size_t kCopyChunk = 64 << 10;
 // in the statement's resource owner, which finds room for each pin by
 // walking past the pins of the same descriptor already held. A 1000-row
 // window in one statement spent about a fifth of the server's time there.
-// So a window's first rows go in statements of kBinaryRowsPerCopy rows, and
-// from kBinaryLastCopyFrom rows on the rest of the window goes in one last
-// statement: the server then still has rows of the window to store while the
-// next window is converted (its rows wait for this window's verdict), where
-// a short last statement would leave it idle. Each new statement starts
-// with the rows gathered meanwhile ready to go. (In text the server flushes
-// every 64 kB of lines, so text windows stay one statement.)
+// So a window's first rows go in statements of kBinaryRowsPerCopy rows and
+// the rest of it in the last of its kBinaryCopiesPerWindow statements: the
+// server then still has rows of the window to store while the next window
+// is converted (its rows wait for this window's verdict), where a short last
+// statement would leave it idle. The statements go in one query (see
+// OpenStatement), and each one takes the rows gathered meanwhile at once.
+// (In text the server flushes every 64 kB of lines, so text windows stay one
+// statement.)
 constexpr int kBinaryRowsPerCopy = 250;
-constexpr int kBinaryLastCopyFrom = 500;
+constexpr int kBinaryCopiesPerWindow = 3;
 
 std::string ServerMessage(PGconn* conn, PGresult* res) {
   std::string msg = res ? PQresultErrorMessage(res) : "";
@@ -264,39 +265,67 @@ void TPgCopyChannel::StreamBegin() {
 }
 
 bool TPgCopyChannel::OpenStatement() {
-  const std::string& sql = WindowBinary_ ? CopyBinarySql_ : CopySql_;
-  PGresult* res = PQexec(Conn_, (TakeBegin() + sql).c_str());
+  // A binary window's statements all go in one query: the server starts each
+  // COPY as soon as the one before it is through, without waiting for the
+  // next statement to come. PQexec hands back the first COPY's result as soon
+  // as the server waits for its data.
+  std::string sql = TakeBegin() + (WindowBinary_ ? CopyBinarySql_ : CopySql_);
+  if (WindowBinary_)
+    for (int i = 1; i < kBinaryCopiesPerWindow; ++i) sql += "; " + CopyBinarySql_;
+  PGresult* res = PQexec(Conn_, sql.c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-    StatementError_ = sql + "\r\n" + ServerMessage(Conn_, res);
+    StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
-    // A COPY refused mid-window leaves the transaction aborted: nothing more is sent.
     SendFailed_ = true;
+    // The rest of the query is not run after a failure.
+    while (PGresult* more = PQgetResult(Conn_)) PQclear(more);
     return false;
   }
   PQclear(res);
-  CopyOpen_ = true;
-  // The binary format's signature, no flags, no header extension.
-  if (WindowBinary_ && PQputCopyData(Conn_, "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19) != 1) SendFailed_ = true;
+  StartCopy();
   return true;
 }
 
-void TPgCopyChannel::TakeStatementResult() {
+void TPgCopyChannel::StartCopy() {
+  CopyOpen_ = true;
+  // The binary format's signature, no flags, no header extension.
+  if (WindowBinary_ && PQputCopyData(Conn_, "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19) != 1) SendFailed_ = true;
+}
+
+bool TPgCopyChannel::TakeStatementResult(TAfter after) {
   StatementEndPending_ = false;
   while (PGresult* res = PQgetResult(Conn_)) {
-    if (PQresultStatus(res) != PGRES_COMMAND_OK && StatementError_.empty())
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && StatementError_.empty())
       StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
+    if (st == PGRES_COPY_IN) {
+      // The window's next COPY.
+      if (after == TAfter::Next) {
+        StartCopy();
+        return true;
+      }
+      if (after == TAfter::Abandon) {
+        PQputCopyEnd(Conn_, "abandoned");
+      } else {
+        // A statement the window's rows did not reach: it stores nothing.
+        if (WindowBinary_) PQputCopyData(Conn_, "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0\377\377", 21);
+        PQputCopyEnd(Conn_, nullptr);
+      }
+    }
   }
+  if (after == TAfter::Next && StatementError_.empty())
+    StatementError_ = CopyBinarySql_ + "\r\nthe window has more statements than its query";
   if (!StatementError_.empty()) SendFailed_ = true;
+  return false;
 }
 
 void TPgCopyChannel::SendBuffer() {
   if (SendFailed_) return;
   if (!CopyOpen_) {
-    // The window's previous COPY must be through before the next one starts;
-    // the rows gathered meanwhile go out at once behind it.
-    if (StatementEndPending_) TakeStatementResult();
-    if (SendFailed_ || !OpenStatement()) return;
+    // The window's previous COPY must be through before the next one takes
+    // rows; the rows gathered meanwhile go out at once behind it.
+    if (!StatementEndPending_ || !TakeStatementResult(TAfter::Next)) return;
   }
   // A refusal the server already sent also ends the sending here.
   if (!Buffer_.empty() && PQputCopyData(Conn_, Buffer_.data(), static_cast<int>(Buffer_.size())) != 1)
@@ -338,7 +367,7 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
       }
     }
     ++WindowRows_;
-    if (++StatementRows_ >= kBinaryRowsPerCopy && WindowRows_ <= kBinaryLastCopyFrom) {
+    if (++StatementRows_ >= kBinaryRowsPerCopy && WindowRows_ < kBinaryRowsPerCopy * kBinaryCopiesPerWindow) {
       EndStatement();
       return;
     }
@@ -373,7 +402,7 @@ void TPgCopyChannel::StreamEnd() {
   if (!InWindow_) throw Exception(StartError_.empty() ? CopySql_ + "\r\nno COPY was started" : StartError_);
   StreamFinish();
   InWindow_ = EndSent_ = false;
-  TakeStatementResult();
+  TakeStatementResult(TAfter::Finish);
   if (!RowFailure_.empty()) throw Exception(RowFailure_);
   if (!StatementError_.empty()) throw Exception(StatementError_);
   if (SendFailed_)
@@ -383,11 +412,12 @@ void TPgCopyChannel::StreamEnd() {
 
 void TPgCopyChannel::AbandonCopy() noexcept {
   if (!InWindow_) return;
-  // Ended statements of the window are only drained: the rollback that follows undoes them.
+  // Ended statements of the window are only drained, the ones not begun
+  // fail: the rollback that follows undoes the window.
   if (CopyOpen_) PQputCopyEnd(Conn_, "abandoned");
-  InWindow_ = CopyOpen_ = EndSent_ = StatementEndPending_ = false;
+  InWindow_ = CopyOpen_ = EndSent_ = false;
   Buffer_.clear();
-  while (PGresult* res = PQgetResult(Conn_)) PQclear(res);
+  TakeStatementResult(TAfter::Abandon);
 }
 
 void TPgCopyChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {

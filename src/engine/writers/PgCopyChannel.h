@@ -109,11 +109,17 @@ class TPgCopyChannel : public TWriteChannel {
   // StatementError_: the first failure of the window's statements.
   std::string StartError_, RowFailure_, StatementError_;
   void Exec(const char* sql);
-  //! Starts the window's next COPY statement (with a pending "begin"); false
-  //! when the server refused it (kept in StatementError_).
+  //! Sends the window's query (with a pending "begin") and starts its first
+  //! COPY; false when the server refused it (kept in StatementError_).
   bool OpenStatement();
+  //! Marks a COPY open and sends the binary signature.
+  void StartCopy();
+  //! What follows the statement ended last: the window's next COPY, which is
+  //! started (true when there is one); the window's end, where statements
+  //! that got no rows store nothing; or its abandonment, which fails them.
+  enum class TAfter { Next, Finish, Abandon };
   //! Waits for the result of the COPY statement ended last.
-  void TakeStatementResult();
+  bool TakeStatementResult(TAfter after);
   //! Sends what Buffer_ holds, starting the window's next statement first when none is open.
   void SendBuffer();
   //! Ends the current binary statement with what Buffer_ holds.

@@ -210,35 +210,40 @@ TEST_F(PgCopyExecutorTest, AValueNotSentInBinaryIsReadByTheServersTextInput) {
 }
 
 // Rows go out while their window fills; a window still open when the load is
-// aborted must leave nothing behind and the connection able to go on.
+// aborted must leave nothing behind and the connection able to go on: with
+// its current COPY statement taking rows, or with one just ended and the
+// next one not begun.
 TEST_F(PgCopyExecutorTest, AnAbortedWindowWritesNothingAndFreesTheConnection) {
-  const std::string table = "eng_abort_" + std::to_string(getpid());
-  Conn_->Exec("drop table if exists " + table);
-  Conn_->Exec("create table " + table + " (id integer primary key, body text)");
-  Tables_.push_back(table);
-  std::vector<TColumnBinding> cols(2);
-  cols[0].Name = "id", cols[0].Type = ftInteger;
-  cols[1].Name = "body", cols[1].Type = ftMemo;
-  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
-  ex.SetReport([](const TRowFailure&) { return true; }, true);
-  ex.Prepare();
-  const std::string body(1000, 'w');  // the open window sends most of its 700 kB before the abort
-  for (int i = 1; i <= 1700; ++i) {
-    ex.BeginRow(i);
-    ex.SetValue(0, TDataValue::Text(std::to_string(i)));
-    ex.SetValue(1, TDataValue::Text(body));
-    ex.Write();
+  for (int rows : {1700, 1250}) {
+    SCOPED_TRACE(rows);
+    const std::string table = "eng_abort_" + std::to_string(rows) + "_" + std::to_string(getpid());
+    Conn_->Exec("drop table if exists " + table);
+    Conn_->Exec("create table " + table + " (id integer primary key, body text)");
+    Tables_.push_back(table);
+    std::vector<TColumnBinding> cols(2);
+    cols[0].Name = "id", cols[0].Type = ftInteger;
+    cols[1].Name = "body", cols[1].Type = ftMemo;
+    TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+    ex.SetReport([](const TRowFailure&) { return true; }, true);
+    ex.Prepare();
+    const std::string body(1000, 'w');  // the open window sends most of its rows before the abort
+    for (int i = 1; i <= rows; ++i) {
+      ex.BeginRow(i);
+      ex.SetValue(0, TDataValue::Text(std::to_string(i)));
+      ex.SetValue(1, TDataValue::Text(body));
+      ex.Write();
+    }
+    ex.Abort();
+    EXPECT_EQ(ex.RowsCommitted(), 1000);
+    // On the channel's own connection: it takes statements again.
+    EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
+    PGresult* r = PQexec(Conn_->Handle(), ("select count(*), max(id), min(length(body)) from " + table).c_str());
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "1000");
+    EXPECT_STREQ(PQgetvalue(r, 0, 1), "1000");
+    EXPECT_STREQ(PQgetvalue(r, 0, 2), "1000");
+    PQclear(r);
   }
-  ex.Abort();
-  EXPECT_EQ(ex.RowsCommitted(), 1000);
-  // On the channel's own connection: it takes statements again.
-  EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
-  PGresult* r = PQexec(Conn_->Handle(), ("select count(*), max(id), min(length(body)) from " + table).c_str());
-  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  EXPECT_STREQ(PQgetvalue(r, 0, 0), "1000");
-  EXPECT_STREQ(PQgetvalue(r, 0, 1), "1000");
-  EXPECT_STREQ(PQgetvalue(r, 0, 2), "1000");
-  PQclear(r);
 }
 
 // A window whose end went out just before the load is aborted: kept and
