@@ -246,6 +246,42 @@ TEST_F(PgCopyExecutorTest, AnAbortedWindowWritesNothingAndFreesTheConnection) {
   }
 }
 
+// A commit that fails (a deferred unique check finds a duplicate key) ends
+// the load with the rows since the last commit unsaved and counted as such,
+// and the connection ready for the next statement.
+TEST_F(PgCopyExecutorTest, AFailedCommitSavesNothingOfItsRowsAndLeavesTheConnectionUsable) {
+  const std::string table = "eng_defer_" + std::to_string(getpid());
+  Conn_->Exec("drop table if exists " + table);
+  Conn_->Exec("create table " + table +
+              " (id integer, name varchar(20), amount numeric(20,2),"
+              " constraint " + table + "_u unique (id) deferrable initially deferred)");
+  Tables_.push_back(table);
+  const std::vector<TColumnBinding> cols = Columns();
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  ex.SetReport([](const TRowFailure&) { return true; }, true);
+  ex.Prepare();
+  std::string error;
+  try {
+    for (int i = 1; i <= 2500; ++i) {
+      ex.BeginRow(i);
+      ex.SetValue(0, TDataValue::Text(std::to_string(i == 1700 ? 1200 : i)));  // found at the second commit
+      ex.SetValue(1, TDataValue::Text("n"));
+      ex.SetValue(2, TDataValue::Text("1.5"));
+      ex.Write();
+    }
+    ex.Finish();
+  } catch (const std::exception& e) {
+    error = e.what();
+    ex.Abort();
+  }
+  EXPECT_EQ(error.rfind("Commit failed; 1000 rows written since the last commit are not saved", 0), 0u) << error;
+  EXPECT_NE(error.find("duplicate key"), std::string::npos) << error;
+  EXPECT_EQ(ex.RowsCommitted(), 1000);
+  EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
+  ASSERT_EQ(Rows(table).size(), 1000u);
+  EXPECT_EQ(Rows(table).back(), "1000|n|1.50");
+}
+
 // A window whose end went out just before the load is aborted: kept and
 // counted when it went through whole (a commit was due after it), rolled
 // back and not counted when a row of it failed.
