@@ -277,8 +277,8 @@ bool TPgCopyChannel::OpenStatement() {
     StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
     PQclear(res);
     SendFailed_ = true;
-    // The rest of the query is not run after a failure.
-    while (PGresult* more = PQgetResult(Conn_)) PQclear(more);
+    // The rest of the query is not run after a failure; whatever it left is taken.
+    TakeStatementResult(TAfter::Abandon);
     return false;
   }
   PQclear(res);

@@ -282,6 +282,31 @@ TEST_F(PgCopyExecutorTest, AFailedCommitSavesNothingOfItsRowsAndLeavesTheConnect
   EXPECT_EQ(Rows(table).back(), "1000|n|1.50");
 }
 
+// A window whose COPY the server refuses to start (here the table went away
+// after the load was prepared) is written again row by row: every row is
+// reported, none is lost silently, and the connection goes on.
+TEST_F(PgCopyExecutorTest, AWindowWhoseCopyCannotStartIsWrittenRowByRow) {
+  const std::string table = NewTable("gone");
+  const std::vector<TColumnBinding> cols = Columns();
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  std::vector<std::string> failures;
+  ex.SetReport([&](const TRowFailure& f) { return failures.push_back(f.Message), true; }, true);
+  ex.Prepare();
+  Conn_->Exec("drop table " + table);
+  for (int i = 1; i <= 1200; ++i) {
+    ex.BeginRow(i);
+    ex.SetValue(0, TDataValue::Text(std::to_string(i)));
+    ex.SetValue(1, TDataValue::Text("n"));
+    ex.SetValue(2, TDataValue::Text("1.5"));
+    ex.Write();
+  }
+  ex.Finish();
+  ASSERT_EQ(failures.size(), 1200u);
+  EXPECT_NE(failures[0].find("does not exist"), std::string::npos) << failures[0];
+  EXPECT_EQ(ex.RowsCommitted(), 0);
+  EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
+}
+
 // A window whose end went out just before the load is aborted: kept and
 // counted when it went through whole (a commit was due after it), rolled
 // back and not counted when a row of it failed.
