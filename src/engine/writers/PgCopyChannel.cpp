@@ -254,8 +254,6 @@ void TPgCopyChannel::StreamBegin() {
   Buffer_.clear();
   StatementRows_ = WindowRows_ = 0;
   WindowBinary_ = !BinaryTypes_.empty();
-  // With a pending "begin", both go in one round trip; PQexec hands back the
-  // COPY's result as soon as the server waits for the data.
   if (OpenStatement()) {
     InWindow_ = true;
   } else {
@@ -267,8 +265,9 @@ void TPgCopyChannel::StreamBegin() {
 bool TPgCopyChannel::OpenStatement() {
   // A binary window's statements all go in one query: the server starts each
   // COPY as soon as the one before it is through, without waiting for the
-  // next statement to come. PQexec hands back the first COPY's result as soon
-  // as the server waits for its data.
+  // next statement to come. A pending "begin" goes first, in the same round
+  // trip; PQexec hands back the first COPY's result as soon as the server
+  // waits for its data.
   std::string sql = TakeBegin() + (WindowBinary_ ? CopyBinarySql_ : CopySql_);
   if (WindowBinary_)
     for (int i = 1; i < kBinaryCopiesPerWindow; ++i) sql += "; " + CopyBinarySql_;

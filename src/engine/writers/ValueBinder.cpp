@@ -159,11 +159,10 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
     }
     if (IsIntegerType(t)) {
       if (!IntegerText(Number_, Scratch_)) return Fail(Quoted(text) + " is not an integer");
-    } else {
-      if (!IsPlainNumber(Number_)) return Fail(Quoted(text) + " is not a number");
-      Scratch_ = Number_;
+      return {true, TDataValue::Text(Scratch_), {}};
     }
-    return {true, TDataValue::Text(Scratch_), {}};
+    if (!IsPlainNumber(Number_)) return Fail(Quoted(text) + " is not a number");
+    return {true, TDataValue::Text(Number_), {}};
   }
 
   if (t == ftBoolean) {

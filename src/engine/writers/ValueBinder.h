@@ -38,10 +38,10 @@ struct TColumnBinding {
 
 //! Optional conversions of the table's statement builder: a number text in
 //! the column's notation to plain SQL notation, and a date text by the
-//! column's format to "yyyy-mm-dd hh:nn:ss[.fraction]". Each returns
-//! std::nullopt and sets the reason when the text does not parse.
+//! column's format to "yyyy-mm-dd hh:nn:ss[.fraction]". When the text does
+//! not parse, each sets the reason and returns false (ParseNumber, whose
+//! result goes into out, a buffer kept from value to value) or std::nullopt.
 struct TValueHooks {
-  //! Here the number text goes into out (false with the reason when it does not parse).
   std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> ParseNumber;
   std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> FormatDate;
 };

@@ -56,6 +56,18 @@ class PgCopyExecutorTest : public ::testing::Test {
     cols[2].Name = "amount", cols[2].Type = amountType, cols[2].Size = 20, cols[2].Scale = 2;
     return cols;
   }
+  // A batch executor into a table NewTable made.
+  TBatchExecutor Batch(const std::string& table) {
+    return TBatchExecutor(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, Columns()), Columns());
+  }
+  // One row of such a table: key id, name "n", the amount given.
+  static void WriteRow(TDBWriteExecutor& ex, int tag, int id, const char* amount = "1.5") {
+    ex.BeginRow(tag);
+    ex.SetValue(0, TDataValue::Text(std::to_string(id)));
+    ex.SetValue(1, TDataValue::Text("n"));
+    ex.SetValue(2, TDataValue::Text(amount));
+    ex.Write();
+  }
   test::ScenarioResult Run(const std::string& table, bool batch, const test::Scenario& s, std::size_t byteLimit = 0,
                            TFieldType amountType = ftBCD) {
     const std::vector<TColumnBinding> cols = Columns(amountType);
@@ -153,8 +165,7 @@ TEST_F(PgCopyExecutorTest, AStopFoundWhileTheNextWindowIsGatheredWritesNothingAf
 // still waiting for its verdict.
 TEST_F(PgCopyExecutorTest, AnOutsideFailureIsCountedAfterTheWindowBeforeIt) {
   const std::string table = NewTable("outside");
-  const std::vector<TColumnBinding> cols = Columns();
-  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  TBatchExecutor ex = Batch(table);
   std::vector<std::int64_t> order;
   ex.SetReport([&](const TRowFailure& f) { return order.push_back(f.Tag), true; }, true);
   ex.Prepare();
@@ -164,11 +175,7 @@ TEST_F(PgCopyExecutorTest, AnOutsideFailureIsCountedAfterTheWindowBeforeIt) {
       order.push_back(i);
       continue;
     }
-    ex.BeginRow(i);
-    ex.SetValue(0, TDataValue::Text(std::to_string(i == 200 ? 100 : i)));  // row 200: duplicate key
-    ex.SetValue(1, TDataValue::Text("n"));
-    ex.SetValue(2, TDataValue::Text(i == 300 ? "x" : "1.5"));
-    ex.Write();
+    WriteRow(ex, i, i == 200 ? 100 : i, i == 300 ? "x" : "1.5");  // row 200: duplicate key
   }
   ex.Finish();
   EXPECT_EQ(order, (std::vector<std::int64_t>{200, 300, 1010}));
@@ -256,18 +263,13 @@ TEST_F(PgCopyExecutorTest, AFailedCommitSavesNothingOfItsRowsAndLeavesTheConnect
               " (id integer, name varchar(20), amount numeric(20,2),"
               " constraint " + table + "_u unique (id) deferrable initially deferred)");
   Tables_.push_back(table);
-  const std::vector<TColumnBinding> cols = Columns();
-  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  TBatchExecutor ex = Batch(table);
   ex.SetReport([](const TRowFailure&) { return true; }, true);
   ex.Prepare();
   std::string error;
   try {
     for (int i = 1; i <= 2500; ++i) {
-      ex.BeginRow(i);
-      ex.SetValue(0, TDataValue::Text(std::to_string(i == 1700 ? 1200 : i)));  // found at the second commit
-      ex.SetValue(1, TDataValue::Text("n"));
-      ex.SetValue(2, TDataValue::Text("1.5"));
-      ex.Write();
+      WriteRow(ex, i, i == 1700 ? 1200 : i);  // found at the second commit
     }
     ex.Finish();
   } catch (const std::exception& e) {
@@ -287,18 +289,13 @@ TEST_F(PgCopyExecutorTest, AFailedCommitSavesNothingOfItsRowsAndLeavesTheConnect
 // reported, none is lost silently, and the connection goes on.
 TEST_F(PgCopyExecutorTest, AWindowWhoseCopyCannotStartIsWrittenRowByRow) {
   const std::string table = NewTable("gone");
-  const std::vector<TColumnBinding> cols = Columns();
-  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  TBatchExecutor ex = Batch(table);
   std::vector<std::string> failures;
   ex.SetReport([&](const TRowFailure& f) { return failures.push_back(f.Message), true; }, true);
   ex.Prepare();
   Conn_->Exec("drop table " + table);
   for (int i = 1; i <= 1200; ++i) {
-    ex.BeginRow(i);
-    ex.SetValue(0, TDataValue::Text(std::to_string(i)));
-    ex.SetValue(1, TDataValue::Text("n"));
-    ex.SetValue(2, TDataValue::Text("1.5"));
-    ex.Write();
+    WriteRow(ex, i, i);
   }
   ex.Finish();
   ASSERT_EQ(failures.size(), 1200u);
@@ -314,17 +311,12 @@ TEST_F(PgCopyExecutorTest, AWindowInFlightAtAnAbortIsCommittedOnlyWhenClean) {
   for (bool clean : {true, false}) {
     SCOPED_TRACE(clean ? "clean" : "with a duplicate key");
     const std::string table = NewTable(clean ? "flight_clean" : "flight_dup");
-    const std::vector<TColumnBinding> cols = Columns();
-    TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+    TBatchExecutor ex = Batch(table);
     int reported = 0;
     ex.SetReport([&](const TRowFailure&) { return ++reported, true; }, true);
     ex.Prepare();
     for (int i = 1; i <= 1000; ++i) {
-      ex.BeginRow(i);
-      ex.SetValue(0, TDataValue::Text(std::to_string(!clean && i == 500 ? 1 : i)));
-      ex.SetValue(1, TDataValue::Text("n"));
-      ex.SetValue(2, TDataValue::Text("1.5"));
-      ex.Write();
+      WriteRow(ex, i, !clean && i == 500 ? 1 : i);
     }
     ex.Abort();
     EXPECT_EQ(ex.RowsCommitted(), clean ? 1000 : 0);
