@@ -1,11 +1,14 @@
 // Writes N rows (default 1,000,000) into a PostgreSQL table through each write
 // strategy and prints rows per second side by side:
 //   row by row  - one INSERT per row over ODBC (under a savepoint each)
-//   arrays      - ODBC parameter arrays in windows of 1000 rows
+//   arrays      - ODBC parameter arrays in windows of 1000 rows (statements of
+//                 many rows each where the kind takes them)
 //   COPY        - libpq COPY in windows of 1000 rows
 // Every strategy commits every 1000 rows. Settings come from VELMORA_PG_*
-// (scripts/pg-test-server env). Usage: bench_write [rows] [row-by-row rows]
-// (the second number shortens the row-by-row run, the slow one; default: rows).
+// (scripts/pg-test-server env); VELMORA_BENCH_ODBC_EXTRA is appended to the
+// ODBC connection string (";BatchSize=1000", to compare driver settings).
+// Usage: bench_write [rows] [row-by-row rows] (the second number shortens the
+// row-by-row run, the slow one; default: rows).
 
 #include <unistd.h>
 
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
   try {
     odbc::Connection conn;
     conn.Connect("Driver={PostgreSQL Unicode};Server=" + host + ";Port=" + port + ";Database=" + db + ";Uid=" + user +
-                 ";Pwd=" + pw + ";UseDeclareFetch=1;Fetch=1000");
+                 ";Pwd=" + pw + ";UseDeclareFetch=1;Fetch=1000" + Env("VELMORA_BENCH_ODBC_EXTRA", ""));
     TPgConnection pq({{"host", host}, {"port", port}, {"user", user}, {"password", pw}, {"dbname", db}});
     auto recreate = [&] {
       pq.Exec("drop table if exists " + table);

@@ -1,6 +1,9 @@
 #include "engine/writers/OdbcWriteChannel.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
+#include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/odbc/OdbcError.h"
 
@@ -17,6 +20,15 @@ std::string Quote(const std::string& name, char open, char close) {
   return out + close;
 }
 
+std::string QualifiedName(const TOdbcTargetDialect& d, const std::string& schema, const std::string& table) {
+  return (schema.empty() ? "" : Quote(schema, d.QuoteOpen, d.QuoteClose) + ".") + Quote(table, d.QuoteOpen, d.QuoteClose);
+}
+
+// Rows one INSERT takes at most, whatever the parameter limit allows: the
+// server's work per row hardly falls beyond it, and a statement that fails
+// sends its window back row by row all the same.
+constexpr std::size_t kMaxRowsPerInsert = 100;
+
 }  // namespace
 
 TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
@@ -27,20 +39,43 @@ TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
     d.SavepointSql = "save transaction %s";
     d.RollbackToSavepointSql = "rollback transaction %s";
     d.ReleaseSavepointSql = "";  // SQL Server keeps savepoints until the transaction ends
+    // At most 2,100 parameters a statement, of which a driver stack may use
+    // one or two itself: a margin is kept.
+    d.MultiRowInsertParams = 2000;
+    // Every SQL Server trigger fires once per statement.
+    d.StatementTriggersSql =
+        "select count(*) from sys.triggers where parent_id = object_id(?) and is_disabled = 0"
+        " and objectproperty(object_id, 'ExecIsInsertTrigger') = 1";
   } else if (SameText(kind, "Sqlite")) {
     // SQLite undoes only the failed statement and keeps the transaction.
     d.SurvivesFailedStatement = true;
     d.RefusesNulInText = true;
+    // 999 markers a statement in SQLite before 3.32; its triggers fire per row.
+    d.MultiRowInsertParams = 999;
   } else if (SameText(kind, "Postgres")) {
     d.RefusesNulInText = true;
+    // The driver writes the values into the statement's text; the server
+    // parses one statement per parameter row.
+    d.MultiRowInsertParams = 2000;
+    // Insert triggers FOR EACH STATEMENT (tgtype: bit 0 row, bit 2 insert).
+    d.StatementTriggersSql =
+        "select count(*) from pg_catalog.pg_trigger where tgrelid = ?::regclass and not tgisinternal"
+        " and tgenabled <> 'D' and (tgtype & 1) = 0 and (tgtype & 4) <> 0";
   } else if (SameText(kind, "DB2")) {
     d.SavepointSql = "savepoint %s on rollback retain cursors";
+    // One row per statement: DB2 for z/OS takes no list of rows in
+    // INSERT ... VALUES (unconfirmed for the servers users run; kept safe).
   }
   return d;
 }
 
 std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
                            const std::vector<TColumnBinding>& columns) {
+  return MultiRowInsertSql(dialect, schema, table, columns, 1);
+}
+
+std::string MultiRowInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
+                              const std::vector<TColumnBinding>& columns, std::size_t rows) {
   const char o = dialect.QuoteOpen, c = dialect.QuoteClose;
   std::string names, marks;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -48,8 +83,13 @@ std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string&
     names += Quote(columns[i].Name, o, c);
     marks += "?";
   }
-  return "insert into " + (schema.empty() ? "" : Quote(schema, o, c) + ".") + Quote(table, o, c) + " (" + names +
-         ") values (" + marks + ")";
+  std::string sql = "insert into " + QualifiedName(dialect, schema, table) + " (" + names + ") values ";
+  sql.reserve(sql.size() + rows * (marks.size() + 3));
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r) sql += ",";
+    sql += "(" + marks + ")";
+  }
+  return sql;
 }
 
 SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& c) {
@@ -108,7 +148,9 @@ TOdbcWriteChannel::TOdbcWriteChannel(odbc::Connection& connection, TOdbcTargetDi
     : Connection_(connection),
       Dialect_(std::move(dialect)),
       Columns_(std::move(columns)),
-      Sql_(PlainInsertSql(Dialect_, schema, table, Columns_)) {
+      Schema_(std::move(schema)),
+      Table_(std::move(table)),
+      Sql_(PlainInsertSql(Dialect_, Schema_, Table_, Columns_)) {
   for (std::size_t i = 0; i < Columns_.size(); ++i) Markers_.push_back(static_cast<int>(i));
 }
 
@@ -121,33 +163,69 @@ void TOdbcWriteChannel::SetStatement(const std::string& sql, std::vector<int> co
   InsertsEveryRow_ = false;
 }
 
+void TOdbcWriteChannel::PrepareInsert(odbc::Statement& stmt, const std::string& sql, std::size_t rows) {
+  stmt.Prepare(sql);
+  stmt.SetParamCount(Markers_.size() * rows);
+  for (std::size_t i = 0; i < Markers_.size(); ++i) {
+    const TColumnBinding& col = Columns_[Markers_[i]];
+    SQLSMALLINT type = OdbcSqlTypeOf(col);
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    if (type == SQL_DECIMAL)
+      size = col.Size ? col.Size : 38, digits = static_cast<SQLSMALLINT>(col.Scale);
+    else if (type == SQL_TYPE_TIMESTAMP)
+      digits = static_cast<SQLSMALLINT>(col.Scale), size = 20 + col.Scale;
+    else if (type == SQL_WVARCHAR || type == SQL_VARBINARY)
+      size = col.Size;
+    for (std::size_t r = 0; r < rows; ++r) stmt.SetParamType(r * Markers_.size() + i, type, size, digits);
+  }
+}
+
+std::size_t TOdbcWriteChannel::ChooseRowsPerInsert() {
+  if (!InsertsEveryRow_ || Dialect_.MultiRowInsertParams <= 0 || Markers_.empty()) return 1;
+  const std::size_t rows =
+      std::min(kMaxRowsPerInsert, static_cast<std::size_t>(Dialect_.MultiRowInsertParams) / Markers_.size());
+  if (rows < 2 || Dialect_.StatementTriggersSql.empty()) return std::max<std::size_t>(rows, 1);
+  // A trigger that fires once per statement would see many rows at once
+  // where it saw one: such tables keep one row per statement, and so do
+  // tables whose triggers cannot be looked up.
+  try {
+    odbc::Statement q(Connection_);
+    q.Prepare(Dialect_.StatementTriggersSql);
+    q.SetParamCount(1);
+    q.SetText(0, 0, QualifiedName(Dialect_, Schema_, Table_));
+    q.Execute();
+    const bool none = q.Fetch() && q.RowsInBlock() > 0 && !q.IsNull(0, 0) && q.Text(0, 0) == "0";
+    q.CloseCursor();
+    return none ? rows : 1;
+  } catch (const std::exception& e) {
+    TLog::Logger().Debug("Insert triggers of " + Table_ + " not known, one row per statement: " + e.what());
+    return 1;
+  }
+}
+
 void TOdbcWriteChannel::Prepare() {
   try {
+    Multi_.reset();
+    RowsPerInsert_ = ChooseRowsPerInsert();
     Stmt_ = std::make_unique<odbc::Statement>(Connection_);
-    Stmt_->Prepare(Sql_);
-    Stmt_->SetParamCount(Markers_.size());
-    for (std::size_t i = 0; i < Markers_.size(); ++i) {
-      const TColumnBinding& col = Columns_[Markers_[i]];
-      SQLSMALLINT type = OdbcSqlTypeOf(col);
-      SQLULEN size = 0;
-      SQLSMALLINT digits = 0;
-      if (type == SQL_DECIMAL)
-        size = col.Size ? col.Size : 38, digits = static_cast<SQLSMALLINT>(col.Scale);
-      else if (type == SQL_TYPE_TIMESTAMP)
-        digits = static_cast<SQLSMALLINT>(col.Scale), size = 20 + col.Scale;
-      else if (type == SQL_WVARCHAR || type == SQL_VARBINARY)
-        size = col.Size;
-      Stmt_->SetParamType(i, type, size, digits);
+    PrepareInsert(*Stmt_, Sql_, 1);
+    if (RowsPerInsert_ > 1) {
+      Multi_ = std::make_unique<odbc::Statement>(Connection_);
+      PrepareInsert(*Multi_, MultiRowInsertSql(Dialect_, Schema_, Table_, Columns_, RowsPerInsert_), RowsPerInsert_);
     }
     Control_ = std::make_unique<odbc::Statement>(Connection_);
   } catch (const std::exception& e) {
     Stmt_.reset();
+    Multi_.reset();
+    RowsPerInsert_ = 1;
     throw Exception(Sql_ + "\r\n" + e.what());
   }
 }
 
 void TOdbcWriteChannel::Unprepare() noexcept {
   Stmt_.reset();
+  Multi_.reset();
   Control_.reset();
 }
 
@@ -182,19 +260,20 @@ bool TOdbcWriteChannel::IsFatal(const std::exception& error) const {
   return !Connection_.Alive();
 }
 
-void TOdbcWriteChannel::SetRow(std::size_t p, const TRowBlock& rows, int row) {
+void TOdbcWriteChannel::SetRow(odbc::Statement& stmt, std::size_t p, std::size_t first, const TRowBlock& rows,
+                               int row) {
   for (std::size_t c = 0; c < Markers_.size(); ++c) {
     TDataValue v = rows.Value(row, Markers_[c]);
     if (v.IsNull())
-      Stmt_->SetNull(p, c);
+      stmt.SetNull(p, first + c);
     else if (v.IsBytes())
-      Stmt_->SetBytes(p, c, v.Data());
+      stmt.SetBytes(p, first + c, v.Data());
     else if (Dialect_.RefusesNulInText && v.Data().find('\0') != std::string_view::npos)
       throw Exception("Column " + Columns_[static_cast<std::size_t>(Markers_[c])].Name +
                       ": a text with a NUL character cannot be stored");
     else
       try {
-        Stmt_->SetText(p, c, v.Data());
+        stmt.SetText(p, first + c, v.Data());
       } catch (const odbc::OdbcError& e) {
         // A text the driver cannot be handed (not UTF-8): the row fails, and
         // the message says which column held it.
@@ -203,22 +282,36 @@ void TOdbcWriteChannel::SetRow(std::size_t p, const TRowBlock& rows, int row) {
   }
 }
 
-void TOdbcWriteChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
-  Stmt_->SetParamSetSize(which.size());
-  for (std::size_t k = 0; k < which.size(); ++k) SetRow(k, rows, which[k]);
-  Stmt_->Execute();
-  Stmt_->CloseCursor();
-  for (SQLUSMALLINT s : Stmt_->ParamStatus())
+void TOdbcWriteChannel::ExecuteArray(odbc::Statement& stmt, std::size_t sent) {
+  stmt.Execute();
+  stmt.CloseCursor();
+  for (SQLUSMALLINT s : stmt.ParamStatus())
     if (s == SQL_PARAM_ERROR || s == SQL_PARAM_DIAG_UNAVAILABLE)
       throw Exception("The driver reported a failed row in the batch");
-  if (InsertsEveryRow_ && Stmt_->RowCount() >= 0 && Stmt_->RowCount() != static_cast<SQLLEN>(which.size()))
-    throw Exception("The batch wrote " + std::to_string(Stmt_->RowCount()) + " of " + std::to_string(which.size()) +
-                    " rows");
+  if (InsertsEveryRow_ && stmt.RowCount() >= 0 && stmt.RowCount() != static_cast<SQLLEN>(sent))
+    throw Exception("The batch wrote " + std::to_string(stmt.RowCount()) + " of " + std::to_string(sent) + " rows");
+}
+
+void TOdbcWriteChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
+  // Whole statements of RowsPerInsert_ rows first, in one array; the rows
+  // left over go in the one-row statement's array, after them.
+  const std::size_t per = Multi_ ? RowsPerInsert_ : 1;
+  const std::size_t sets = per > 1 ? which.size() / per : 0;
+  if (sets > 0) {
+    Multi_->SetParamSetSize(sets);
+    for (std::size_t k = 0; k < sets * per; ++k) SetRow(*Multi_, k / per, (k % per) * Markers_.size(), rows, which[k]);
+    ExecuteArray(*Multi_, sets * per);
+  }
+  const std::size_t rest = which.size() - sets * per;
+  if (rest == 0) return;
+  Stmt_->SetParamSetSize(rest);
+  for (std::size_t k = 0; k < rest; ++k) SetRow(*Stmt_, k, 0, rows, which[sets * per + k]);
+  ExecuteArray(*Stmt_, rest);
 }
 
 void TOdbcWriteChannel::WriteOne(const TRowBlock& rows, int row) {
   Stmt_->SetParamSetSize(1);
-  SetRow(0, rows, row);
+  SetRow(*Stmt_, 0, 0, rows, row);
   Stmt_->Execute();
   Stmt_->CloseCursor();
 }

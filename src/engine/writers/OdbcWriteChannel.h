@@ -7,6 +7,14 @@
 //! settings could read differently. Values larger than the driver layer's
 //! limit go at execution time in chunks.
 //!
+//! Where the kind takes several rows in one INSERT (insert ... values (...),
+//! (...)), a plain INSERT's window goes in statements of many rows, sent as
+//! a parameter array of such statements, and the rows left over in the
+//! one-row statement's array. Each statement then costs the server one parse
+//! and one execution for its rows instead of one per row. Tables with insert
+//! triggers that fire once per statement keep one row per statement, so that
+//! such a trigger still sees one row at a time.
+//!
 //! An array call counts as failed when the driver reports an error, when any
 //! row's status says so, or when the rows-affected count differs from the rows
 //! sent (drivers disagree on what they report per row).
@@ -39,6 +47,12 @@ struct TOdbcTargetDialect {
   //! only what comes before it (SQLite), or the server cannot hold it
   //! (PostgreSQL).
   bool RefusesNulInText = false;
+  //! Parameters one INSERT may take when it holds several rows; 0: one row
+  //! per statement.
+  int MultiRowInsertParams = 0;
+  //! Counts the enabled insert triggers of the table ("?": its quoted name)
+  //! that fire once per statement; empty where every trigger fires per row.
+  std::string StatementTriggersSql;
 
   //! The dialect of a kind word ("Sqlite", "Postgres", "MsSql", "DB2").
   static TOdbcTargetDialect ForKind(const std::string& kind);
@@ -48,6 +62,10 @@ struct TOdbcTargetDialect {
 //! names quoted as the dialect quotes them, one "?" per column.
 std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
                            const std::vector<TColumnBinding>& columns);
+
+//! The INSERT of `rows` rows of the columns, "(?,...)" once per row.
+std::string MultiRowInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
+                              const std::vector<TColumnBinding>& columns, std::size_t rows);
 
 //! The ODBC SQL type a column is bound as.
 SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& column);
@@ -61,6 +79,9 @@ class TOdbcWriteChannel : public TWriteChannel {
   //! k-th bound from column columnOfMarker[k] (a column may be bound twice).
   void SetStatement(const std::string& sql, std::vector<int> columnOfMarker);
   const std::string& Statement() const { return Sql_; }
+  //! Rows of a window one INSERT takes (1 until prepared, and where the kind
+  //! or the table keeps one row per statement).
+  std::size_t RowsPerInsert() const { return RowsPerInsert_; }
 
   void Prepare() override;
   void Unprepare() noexcept override;
@@ -81,13 +102,24 @@ class TOdbcWriteChannel : public TWriteChannel {
   odbc::Connection& Connection_;
   TOdbcTargetDialect Dialect_;
   std::vector<TColumnBinding> Columns_;
+  std::string Schema_, Table_;
   std::string Sql_;
   std::vector<int> Markers_;     // column of each "?"
   bool InsertsEveryRow_ = true;  // the plain INSERT: a batch must report one row per row sent
   std::unique_ptr<odbc::Statement> Stmt_;
   std::unique_ptr<odbc::Statement> Control_;  // savepoint statements
+  // The INSERT of RowsPerInsert_ rows, when a window's rows go several to a statement.
+  std::unique_ptr<odbc::Statement> Multi_;
+  std::size_t RowsPerInsert_ = 1;
   void Control(const std::string& pattern);
-  void SetRow(std::size_t paramRow, const TRowBlock& rows, int row);
+  //! Prepares stmt for sql with `rows` rows' markers typed as their columns.
+  void PrepareInsert(odbc::Statement& stmt, const std::string& sql, std::size_t rows);
+  //! How many rows one INSERT of this table may take.
+  std::size_t ChooseRowsPerInsert();
+  //! Sets the markers of one row, from marker `first` on, in parameter row paramRow.
+  void SetRow(odbc::Statement& stmt, std::size_t paramRow, std::size_t first, const TRowBlock& rows, int row);
+  //! Executes stmt's parameter array of `sent` rows; throws when any failed.
+  void ExecuteArray(odbc::Statement& stmt, std::size_t sent);
 };
 
 }  // namespace velmora

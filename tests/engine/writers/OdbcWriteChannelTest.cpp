@@ -118,6 +118,101 @@ TEST_P(OdbcExecutorTest, ErrorLimitStopsAtTheSameRow) {
   EXPECT_EQ(batch.BadFile, one.BadFile);
 }
 
+// A window goes in statements of many rows and the rest of it row by row in
+// one array; the rows must land once each, in order, whatever a value
+// failure does to where a statement starts (row 1050 is not bound, so the
+// rows after it shift by one), and a refused row at a statement's edge or
+// among the leftover rows must cost only itself.
+TEST_P(OdbcExecutorTest, RowsInManyRowStatementsAndLeftOverMatchRowByRow) {
+  test::Scenario s = test::Scenario::Numbered(3150);
+  s.Rows[1049][0] = "x";   // value failure: not bound
+  s.Rows[1101][0] = "1";   // duplicate key: last row of the window's first statement
+  s.Rows[3140][0] = "2";   // duplicate key among the last window's leftover rows
+  s.Rows[3100][1] = "<null>";
+  test::ScenarioResult one = Run(false, s);
+  test::ScenarioResult batch = Run(true, s);
+  ASSERT_EQ(one.Failures.size(), 3u);
+  EXPECT_EQ(one.Failures[1], "1102 write ");
+  EXPECT_EQ(one.Failures[2], "3141 write ");
+  EXPECT_EQ(batch.Failures, one.Failures);
+  EXPECT_EQ(batch.BadFile, one.BadFile);
+  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  EXPECT_EQ(batch.Committed, 3147);
+}
+
+// One array call of 250 rows: two statements of 100 rows and 50 rows left
+// over, each row once and in order, and none when one of them is refused.
+TEST_P(OdbcExecutorTest, OneWindowInManyRowStatements) {
+  std::string table = NewTable("odbc_multi", "id integer primary key, name varchar(20), amount numeric(20,2)");
+  TOdbcWriteChannel ch(*T_.Conn, TOdbcTargetDialect::ForKind(T_.Kind), "", table, Columns());
+  ch.Prepare();
+  EXPECT_EQ(ch.RowsPerInsert(), 100u);
+  TRowBlock block;
+  block.Reset(3);
+  std::vector<int> which;
+  for (int i = 1; i <= 250; ++i) {
+    int r = block.AddRow();
+    block.Set(r, 0, TDataValue::Text(std::to_string(i)));
+    block.Set(r, 1, i % 7 ? TDataValue::Text("n" + std::to_string(i)) : TDataValue());
+    block.Set(r, 2, TDataValue::Text(std::to_string(i) + ".25"));
+    which.push_back(r);
+  }
+  ch.StartTransaction();
+  ch.WriteMany(block, which);
+  ch.Commit();
+  std::vector<std::string> got = Rows("select id, name, cast(amount as varchar(30)) from " + table + " order by id");
+  ASSERT_EQ(got.size(), 250u);
+  EXPECT_EQ(got[0], "1|n1|1.25");
+  EXPECT_EQ(got[6], "7|<null>|7.25");
+  EXPECT_EQ(got[99], "100|n100|100.25");
+  EXPECT_EQ(got[100], "101|n101|101.25");
+  EXPECT_EQ(got[249], "250|n250|250.25");
+  // A refused row among the leftover rows: the call fails and, rolled back, leaves nothing.
+  for (std::size_t k = 0; k < which.size(); ++k) block.Set(which[k], 0, TDataValue::Text(std::to_string(1001 + k)));
+  block.Set(which[240], 0, TDataValue::Text("1011"));
+  ch.StartTransaction();
+  EXPECT_THROW(ch.WriteMany(block, which), std::exception);
+  ch.Rollback();
+  EXPECT_EQ(Rows("select count(*) from " + table), std::vector<std::string>{"250"});
+  ch.Unprepare();
+}
+
+// A trigger that fires once per statement keeps seeing one row at a time: its
+// table keeps one row per statement. Row triggers and disabled ones do not
+// count.
+TEST_P(OdbcExecutorTest, StatementTriggersKeepOneRowPerStatement) {
+  if (T_.Kind != "Postgres") GTEST_SKIP() << "SQLite triggers fire once per row";
+  std::string counts = NewTable("trg_counts", "n integer");
+  std::string fn = T_.Table("trg_count_fn");
+  T_.Exec("create or replace function " + fn + "() returns trigger language plpgsql as $$ begin insert into " +
+          counts + " values (1); return null; end $$");
+  auto rowsPerInsert = [&](const std::string& table) {
+    TOdbcWriteChannel ch(*T_.Conn, TOdbcTargetDialect::ForKind(T_.Kind), "", table, Columns());
+    ch.Prepare();
+    std::size_t n = ch.RowsPerInsert();
+    ch.Unprepare();
+    return n;
+  };
+  const std::string cols = "id integer primary key, name varchar(20), amount numeric(20,2)";
+  std::string perStatement = NewTable("trg_stmt", cols), perRow = NewTable("trg_row", cols),
+              disabled = NewTable("trg_off", cols);
+  T_.Exec("create trigger t after insert on " + perStatement + " for each statement execute function " + fn + "()");
+  T_.Exec("create trigger t after insert on " + perRow + " for each row execute function " + fn + "()");
+  T_.Exec("create trigger t after insert on " + disabled + " for each statement execute function " + fn + "()");
+  T_.Exec("alter table " + disabled + " disable trigger t");
+  EXPECT_EQ(rowsPerInsert(perStatement), 1u);
+  EXPECT_EQ(rowsPerInsert(perRow), 100u);
+  EXPECT_EQ(rowsPerInsert(disabled), 100u);
+
+  TBatchExecutor ex(std::make_unique<TOdbcWriteChannel>(*T_.Conn, TOdbcTargetDialect::ForKind(T_.Kind), "",
+                                                        perStatement, Columns()),
+                    Columns());
+  test::ScenarioResult r = test::RunScenario(ex, test::Scenario::Numbered(250));
+  EXPECT_TRUE(r.Failures.empty());
+  EXPECT_EQ(Rows("select count(*) from " + counts), std::vector<std::string>{"250"});
+  T_.Exec("drop function " + fn + "() cascade");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OdbcExecutorTest, ::testing::Values("Sqlite", "Postgres"));
 
 }  // namespace
