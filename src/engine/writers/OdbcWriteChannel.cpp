@@ -42,7 +42,9 @@ TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
     // At most 2,100 parameters a statement, of which a driver stack may use
     // one or two itself: a margin is kept.
     d.MultiRowInsertParams = 2000;
-    // Every SQL Server trigger fires once per statement.
+    // The rows of one statement take identity values in the order of the
+    // list in practice; SQL Server's documentation does not promise it
+    // (unconfirmed). Every SQL Server trigger fires once per statement.
     d.StatementTriggersSql =
         "select count(*) from sys.triggers where parent_id = object_id(?) and is_disabled = 0"
         " and objectproperty(object_id, 'ExecIsInsertTrigger') = 1";
