@@ -187,7 +187,8 @@ std::size_t TOdbcWriteChannel::ChooseRowsPerInsert() {
   if (!InsertsEveryRow_ || Dialect_.MultiRowInsertParams <= 0 || Markers_.empty()) return 1;
   const std::size_t rows =
       std::min(kMaxRowsPerInsert, static_cast<std::size_t>(Dialect_.MultiRowInsertParams) / Markers_.size());
-  if (rows < 2 || Dialect_.StatementTriggersSql.empty()) return std::max<std::size_t>(rows, 1);
+  if (rows < 2) return 1;
+  if (Dialect_.StatementTriggersSql.empty()) return rows;
   // A trigger that fires once per statement would see many rows at once
   // where it saw one: such tables keep one row per statement, and so do
   // tables whose triggers cannot be looked up.
@@ -297,18 +298,17 @@ void TOdbcWriteChannel::ExecuteArray(odbc::Statement& stmt, std::size_t sent) {
 void TOdbcWriteChannel::WriteMany(const TRowBlock& rows, const std::vector<int>& which) {
   // Whole statements of RowsPerInsert_ rows first, in one array; the rows
   // left over go in the one-row statement's array, after them.
-  const std::size_t per = Multi_ ? RowsPerInsert_ : 1;
-  const std::size_t sets = per > 1 ? which.size() / per : 0;
-  if (sets > 0) {
-    Multi_->SetParamSetSize(sets);
-    for (std::size_t k = 0; k < sets * per; ++k) SetRow(*Multi_, k / per, (k % per) * Markers_.size(), rows, which[k]);
-    ExecuteArray(*Multi_, sets * per);
+  const std::size_t per = RowsPerInsert_;
+  const std::size_t whole = Multi_ ? which.size() / per * per : 0;
+  if (whole > 0) {
+    Multi_->SetParamSetSize(whole / per);
+    for (std::size_t k = 0; k < whole; ++k) SetRow(*Multi_, k / per, (k % per) * Markers_.size(), rows, which[k]);
+    ExecuteArray(*Multi_, whole);
   }
-  const std::size_t rest = which.size() - sets * per;
-  if (rest == 0) return;
-  Stmt_->SetParamSetSize(rest);
-  for (std::size_t k = 0; k < rest; ++k) SetRow(*Stmt_, k, 0, rows, which[sets * per + k]);
-  ExecuteArray(*Stmt_, rest);
+  if (whole == which.size()) return;
+  Stmt_->SetParamSetSize(which.size() - whole);
+  for (std::size_t k = whole; k < which.size(); ++k) SetRow(*Stmt_, k - whole, 0, rows, which[k]);
+  ExecuteArray(*Stmt_, which.size() - whole);
 }
 
 void TOdbcWriteChannel::WriteOne(const TRowBlock& rows, int row) {
