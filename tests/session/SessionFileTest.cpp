@@ -158,6 +158,22 @@ TEST_F(SessionFileTest, ADestinationEntryOfTwoPartsStopsLoading) {
   }
 }
 
+TEST_F(SessionFileTest, ATargetColumnNamedTwiceSavesAndReloadsAsItself) {
+  // Formats and NULL markers go by column name: the first entry of each wins.
+  std::string path = Dir.File("twice.uld");
+  WriteFile(path,
+            "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nDestTable=T\n"
+            "DestFields=D;DATE;yyyy-mm-dd;|ID;INT;dd.mm.yyyy;|ID;INT;;N/A|ID;INT;;-\n");
+  auto s = Factory.LoadSession(path);
+  auto& dest = dynamic_cast<TTableDestOptions&>(s->DestSetOptions().Dest());
+  EXPECT_EQ(dest.DestFieldNames, (std::vector<std::string>{"D", "ID", "ID", "ID"}));
+  EXPECT_EQ(dest.GetDateFormat(2), "dd.mm.yyyy");
+  EXPECT_EQ(dest.GetNullIf(1), "N/A");
+  std::string copy = Dir.File("twice-copy.uld");
+  s->SaveToFile(copy);
+  EXPECT_TRUE(Factory.LoadSession(copy)->Equals(*s));
+}
+
 TEST_F(SessionFileTest, HandWrittenSetSessionsLoad) {
   std::string uls = Dir.File("similar.uls");
   WriteFile(uls,
