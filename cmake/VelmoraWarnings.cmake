@@ -22,6 +22,20 @@ function(velmora_library)
   velmora_warnings(${VL_NAME})
 endfunction()
 
+# Test code is built without optimisation unless VELMORA_OPTIMIZE_TESTS is on:
+# at -O2 its many assertion templates take more than twice as long to compile,
+# and the code under test (the libraries) keeps the build type's flags.
+function(velmora_test_code target)
+  if(NOT VELMORA_OPTIMIZE_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # Every test file includes the test framework, whose headers are a quarter
+  # of a test file's compile time: parsed once per target instead.
+  if(VELMORA_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
 # velmora_test(NAME <exe> SOURCES ... DEPS ...): a GoogleTest executable whose
 # cases are registered with CTest one by one.
 function(velmora_test)
@@ -29,5 +43,6 @@ function(velmora_test)
   add_executable(${VT_NAME} ${VT_SOURCES})
   target_link_libraries(${VT_NAME} PRIVATE ${VT_DEPS} velmora_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   velmora_warnings(${VT_NAME})
+  velmora_test_code(${VT_NAME})
   gtest_discover_tests(${VT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -133,7 +133,7 @@ class ParallelTables : public test::FaultFixture {
   static std::vector<std::string> Names(int n) {
     std::vector<std::string> names;
     for (int i = 1; i <= n; ++i) {
-      char name[8];
+      char name[16];
       std::snprintf(name, sizeof name, "T%02d", i);
       names.push_back(name);
     }

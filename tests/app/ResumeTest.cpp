@@ -280,10 +280,11 @@ TEST_F(Resume, ArgumentAndStateFileCases) {
     test::FaultRunResult r = Velmora(c.args);
     EXPECT_EQ(r.Status, c.status) << r.Err << r.Log;
     if (!c.message.empty()) EXPECT_THAT(r.Err + r.Log, HasSubstr(c.message));
-    if (c.rows.empty())
+    if (c.rows.empty()) {
       EXPECT_THAT(r.Out, Not(HasSubstr("rows converted")));
-    else
+    } else {
       EXPECT_THAT(r.Out, HasSubstr(c.rows));
+    }
   }
 }
 

@@ -154,7 +154,9 @@ TEST(NumberFormatParser, PlainNotationByNameGivesWhatTheNotationGives) {
       EXPECT_THROW(np.ConvertNumber(text, "nfNormal"), EInputError);
     }
     // The writers skip the conversion only where it would give the text back.
-    if (np.ConvertsToItself(text, "nfNormal")) EXPECT_EQ(np.ConvertNumber(text, "nfNormal"), text);
+    if (np.ConvertsToItself(text, "nfNormal")) {
+      EXPECT_EQ(np.ConvertNumber(text, "nfNormal"), text);
+    }
   }
   for (const char* text : {"0", "-7", "45.60", "007"}) EXPECT_TRUE(np.ConvertsToItself(text, "nfNormal")) << text;
   for (const char* text : {"+4", "1e5", "1,234.5", " 12 ", "5.", ".5"})
