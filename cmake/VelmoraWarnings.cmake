@@ -30,9 +30,14 @@ function(velmora_test_code target)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   # Every test file includes the test framework, whose headers are a quarter
-  # of a test file's compile time: parsed once per target instead.
+  # of a test file's compile time: parsed once for all the tests instead (the
+  # test support library's compile flags are those of the test executables).
   if(VELMORA_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    if(target STREQUAL "velmora_testsupport")
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    else()
+      target_precompile_headers(${target} REUSE_FROM velmora_testsupport)
+    endif()
   endif()
 endfunction()
 

@@ -279,7 +279,9 @@ TEST_F(Resume, ArgumentAndStateFileCases) {
     if (c.stateFile != "-") test::WriteFile(StateFile, c.stateFile);
     test::FaultRunResult r = Velmora(c.args);
     EXPECT_EQ(r.Status, c.status) << r.Err << r.Log;
-    if (!c.message.empty()) EXPECT_THAT(r.Err + r.Log, HasSubstr(c.message));
+    if (!c.message.empty()) {
+      EXPECT_THAT(r.Err + r.Log, HasSubstr(c.message));
+    }
     if (c.rows.empty()) {
       EXPECT_THAT(r.Out, Not(HasSubstr("rows converted")));
     } else {
