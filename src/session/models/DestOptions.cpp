@@ -18,24 +18,17 @@ void TDestOptions::ClearFields() {
   FlaggedFields.clear();
 }
 
-namespace {
-
-bool Names(const TDestOptions::TNameValues& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return SameText(entry.first, name); });
-}
-
-}  // namespace
-
 void TDestOptions::AddEntry(const TDestItemInfo& info, bool checkFormat) {
   DestFieldNames.push_back(info.Name);
   // Formats and NULL markers are looked up by column name, so a column named
   // twice keeps the first of each: a second entry would never be read, yet
   // would make the session differ from itself once saved and loaded again.
+  // (Only values that are not empty are kept, so an empty lookup means none.)
   if (!info.Name.empty() && !info.DateFormat.empty() && (!checkFormat || AcceptsDateFormat(info.Name)) &&
-      !Names(DateFormats, info.Name)) {
+      ValueOf(DateFormats, info.Name).empty()) {
     DateFormats.emplace_back(info.Name, info.DateFormat);
   }
-  if (!info.NullIf.empty() && !Names(NullIfs, info.Name)) NullIfs.emplace_back(info.Name, info.NullIf);
+  if (!info.NullIf.empty() && ValueOf(NullIfs, info.Name).empty()) NullIfs.emplace_back(info.Name, info.NullIf);
   if (info.Flag) FlaggedFields.push_back(info.Name);
 }
 
