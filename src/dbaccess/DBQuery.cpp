@@ -276,6 +276,7 @@ void TDBQuery::Open() {
   Close();
   odbc::Statement& st = Stmt();
   st.SetRowArraySize(FetchRows_);
+  st.SetValueLimit(ValueLimit_);
   BindParams();
   bool hasResult = st.Prepared() ? st.Execute() : st.ExecDirect(Translated_.Sql);
   if (!hasResult) throw Exception("The statement returned no result set");

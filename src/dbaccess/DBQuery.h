@@ -128,6 +128,9 @@ class TDBQuery {
   //! Rows per fetch round trip (>= 1, default 50); set before Open.
   void SetFetchRows(std::size_t rows);
   std::size_t FetchRows() const { return FetchRows_; }
+  //! Long values are read no further than about this many bytes, cut at a
+  //! whole character (0, the default: whole); set before Open.
+  void SetValueLimit(std::size_t bytes) { ValueLimit_ = bytes; }
   //! Executes and positions on the first row (Eof() when there is none).
   //! Throws OdbcError; Exception "The statement returned no result set".
   void Open();
@@ -165,6 +168,7 @@ class TDBQuery {
   std::vector<std::unique_ptr<TDBParam>> Params_;
   std::size_t ArraySize_ = 1;
   std::size_t FetchRows_ = 50;
+  std::size_t ValueLimit_ = 0;
   std::unique_ptr<odbc::Statement> Stmt_;
   bool Active_ = false;
   bool Eof_ = true;

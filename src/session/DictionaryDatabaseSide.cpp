@@ -51,10 +51,20 @@ std::string TDictionaryDatabaseSide::QuoteName(const std::string& name) const {
   return Connection_.Helper().QuoteName(name);
 }
 
+namespace {
+constexpr std::size_t kSampleValueBytes = 64u << 10;
+}  // namespace
+
 TRowSample TDictionaryDatabaseSide::ReadSample(const std::string& sql, int maxRows) {
   TRowSample sample;
   TDBQuery query(Connection_);
   query.SetFetchRows(maxRows > 0 ? static_cast<std::size_t>(maxRows) : 1);
+  // A sample names the columns, shows a preview and lets date formats be
+  // detected; large objects read whole, ten of them at every refresh, would
+  // cost their size in memory and time before the copy begins. Cut, a value
+  // keeps its first 64 kB: more than the 256 characters that make a text a
+  // long one, and far more than any date or number.
+  query.SetValueLimit(kSampleValueBytes);
   // The server sends only the sample's rows: a driver that reads ahead would
   // otherwise hold a thousand rows (of large objects, gigabytes) for ten.
   std::string limited = maxRows > 0 ? Connection_.Helper().LimitRows(sql, maxRows) : sql;

@@ -116,6 +116,52 @@ TEST_P(OdbcLayer, LargeTextAndBytesGoInChunksBothWays) {
   EXPECT_EQ(q.AsHex(1).substr(0, 8), "00070E15");
 }
 
+// A read limited to a number of bytes (for samples) keeps the start of a long
+// value and never splits a character: limits that fall inside a four-byte
+// UTF-8 character and just after the first half of a UTF-16 pair, and one
+// of an odd number of bytes. A short value stays whole.
+TEST_P(OdbcLayer, ALimitedReadKeepsTheStartOfALongValueInWholeCharacters) {
+  std::string blobType = Pg() ? "bytea" : "blob";
+  Db->Exec("create table " + Db->Table("cut") + " (n integer, t text, b " + blobType + ")");
+  std::string text;
+  while (text.size() < 200000) text += "Ünïcødé 東京 😀 line " + std::to_string(text.size()) + "\n";
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("cut") + " values (:n, :t, :b)");
+  for (int n : {1, 2}) {
+    ins.ParamByName("n").SetText(std::to_string(n));
+    ins.ParamByName("t").DataType = ftWideMemo;
+    ins.ParamByName("t").SetText(n == 1 ? text : "short");
+    ins.ParamByName("b").DataType = ftBlob;
+    ins.ParamByName("b").SetBytes(n == 1 ? bytes : "ab");
+    ins.Execute();
+  }
+  // Where the first emoji lies, in UTF-8 bytes and in UTF-16 units.
+  const std::size_t emoji = text.find("😀");
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < emoji; ++i) units += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  for (std::size_t limit : {emoji + 2, (units + 1) * 2, std::size_t{40001}}) {
+    SCOPED_TRACE(limit);
+    TDBQuery q(Db->Conn());
+    q.SetValueLimit(limit);
+    q.SetSQL("select t, b, n from " + Db->Table("cut") + " order by n");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    const std::string t = q.AsString(0);
+    EXPECT_FALSE(t.empty());
+    EXPECT_LT(t.size(), text.size());
+    EXPECT_EQ(text.compare(0, t.size(), t), 0) << "not the start of the value";
+    EXPECT_NE(static_cast<unsigned char>(text[t.size()]) & 0xC0, 0x80) << "a character was split";
+    EXPECT_EQ(q.AsString(1), bytes.substr(0, limit));
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.AsString(0), "short");
+    EXPECT_EQ(q.AsString(1), "ab");
+    EXPECT_EQ(q.AsString(2), "2");
+  }
+}
+
 TEST_P(OdbcLayer, ValuesLongerThanTheDeclaredOrReportedSizeAreReadWhole) {
   // SQLite keeps any length in a varchar(5); PostgreSQL's unbounded varchar
   // has no size at all. Neither may come back cut.

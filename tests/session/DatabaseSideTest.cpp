@@ -13,6 +13,7 @@
 #include "base/Exception.h"
 #include "dbaccess/DBClassInit.h"
 #include "dbaccess/DBObjectFactory.h"
+#include "dbaccess/DBQuery.h"
 #include "schema/SchemaClassInit.h"
 #include "schema/TableStruct.h"
 #include "session/DictionaryDatabaseSide.h"
@@ -105,6 +106,30 @@ TEST_P(DatabaseSideTest, ATableSourceReadsItsColumnsAndSampleAndBuildsItsSelect)
   EXPECT_NE(std::find(source.SchemaOptions().TableNames.begin(), source.SchemaOptions().TableNames.end(), "orders"),
             source.SchemaOptions().TableNames.end())
       << "table list not read";
+}
+
+// The sample holds the start of a large value, not all of it: ten rows of
+// large objects, read at every refresh, would cost their size before the
+// copy begins. The start is still long enough to count as a long text.
+TEST_P(DatabaseSideTest, TheSampleKeepsTheStartOfALargeValue) {
+  MakeOrders("id integer, note text");
+  std::string big;
+  while (big.size() < (1u << 20)) big += "a note of some length " + std::to_string(big.size()) + ";";
+  TDBQuery ins(Factory_->GetConnection());
+  ins.SetSQL("insert into " + Q("orders") + " values (:id, :note)");
+  ins.ParamByName("id").SetText("1");
+  ins.ParamByName("note").DataType = ftMemo;
+  ins.ParamByName("note").SetText(big);
+  ins.Execute();
+  TTableSourceOptions source;
+  source.SetItemName("orders");
+  source.Prepare();
+  ASSERT_EQ(source.SampleRows.size(), 1u);
+  EXPECT_EQ(source.SampleRows[0][0], "1");
+  const std::string& note = source.SampleRows[0][1];
+  EXPECT_GE(note.size(), 256u);
+  EXPECT_LE(note.size(), 128u << 10);
+  EXPECT_EQ(big.compare(0, note.size(), note), 0);
 }
 
 TEST_P(DatabaseSideTest, ASavedColumnChoiceFailsClearlyAfterTheTableChanged) {

@@ -458,6 +458,31 @@ SQLSMALLINT Statement::TextCType(bool binary) const {
 
 std::size_t Statement::TerminatorBytes(bool binary) const { return binary ? 0 : Narrow() ? 1 : sizeof(SQLWCHAR); }
 
+namespace {
+// Cuts text read in pieces to at most limit bytes without splitting a
+// character: unit is 1 for bytes, 0 for UTF-8, the size of a UTF-16 unit for
+// wide text.
+void CutAtCharacter(std::string& text, std::size_t limit, std::size_t unit) {
+  if (text.size() <= limit) return;
+  if (unit == 1) {
+    text.resize(limit);
+  } else if (unit == 0) {
+    // Back to the first byte of the character that the limit cuts, if any.
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  } else {
+    std::size_t end = limit - limit % unit;
+    if (end >= unit) {
+      SQLWCHAR last;
+      std::memcpy(&last, text.data() + end - unit, sizeof last);
+      if (last >= 0xD800 && last <= 0xDBFF) end -= unit;  // the first half of a pair
+    }
+    text.resize(end);
+  }
+}
+}  // namespace
+
 void Statement::ReadLongRow() {
   for (std::size_t i = 0; i < Columns_.size(); ++i) ReadWhole(i);
 }
@@ -485,6 +510,11 @@ void Statement::ReadWhole(std::size_t i) {
     std::size_t got = more ? room : static_cast<std::size_t>(ind);
     b.Long.append(chunk.data(), got);
     if (!more) break;
+    if (ValueLimit_ > 0 && b.Long.size() >= ValueLimit_) {
+      // The rest of the value is left unread; the next fetch skips it.
+      CutAtCharacter(b.Long, ValueLimit_, b.Binary ? 1 : Narrow() ? 0 : sizeof(SQLWCHAR));
+      break;
+    }
   }
 }
 

@@ -128,6 +128,10 @@ class Statement {
   //! sizes. For drivers whose reported sizes are no limit on the values
   //! (SQLite: a varchar(10) column may hold any length of text).
   void SetSingleRowReads(bool on) { SingleRowReads_ = on; }
+  //! Values read in pieces (long columns) are read no further than about
+  //! this many bytes, cut at a whole character; 0 reads them whole. For
+  //! samples, which must not hold large objects whole.
+  void SetValueLimit(std::size_t bytes) { ValueLimit_ = bytes; }
   //! Fetches the next block; false at the end of the result. Throws OdbcError.
   bool Fetch();
   //! Rows in the block the last Fetch read.
@@ -209,6 +213,7 @@ class Statement {
   std::vector<SQLUSMALLINT> RowStatus_;
   bool ResultBound_ = false;
   bool SingleRowReads_ = false;
+  std::size_t ValueLimit_ = 0;
 
   ParamSlot& Slot(std::size_t param);
   bool RunWithParams(const std::string* directSql);
