@@ -17,6 +17,7 @@ void TPrefetchReader::Block::Clear(int columns) {
   EndErrorAtHasNext = false;
   Last = false;
   EndIndex = 0;
+  Bytes = 0;
 }
 
 TPrefetchReader::TPrefetchReader(TDataReader* inner) : Inner_(inner) {
@@ -79,6 +80,7 @@ void TPrefetchReader::StartStreaming() {
   AtEnd_ = false;
   HasNextError_ = nullptr;
   Ready_.clear();
+  ReadyBytes_ = 0;
   Cancel_ = false;
   Streaming_ = true;
   Producer_ = std::thread([this] { Produce(); });
@@ -95,6 +97,7 @@ void TPrefetchReader::StopStreaming() noexcept {
   }
   Streaming_ = false;
   Ready_.clear();
+  ReadyBytes_ = 0;
   Current_.reset();
 }
 
@@ -104,7 +107,10 @@ void TPrefetchReader::StopStreaming() noexcept {
 void TPrefetchReader::Produce() {
   auto take = [this]() -> std::unique_ptr<Block> {
     std::unique_lock<std::mutex> g(Lock_);
-    Freed_.wait(g, [this] { return Cancel_ || static_cast<int>(Ready_.size()) < QueueBlocks; });
+    Freed_.wait(g, [this] {
+      return Cancel_ ||
+             (static_cast<int>(Ready_.size()) < QueueBlocks && (Ready_.empty() || ReadyBytes_ < QueueBytes));
+    });
     if (Cancel_) return nullptr;
     std::unique_ptr<Block> b;
     if (!Free_.empty()) {
@@ -116,8 +122,10 @@ void TPrefetchReader::Produce() {
     return b;
   };
   auto hand = [this](std::unique_ptr<Block> b) {
+    b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize();
     {
       std::lock_guard<std::mutex> g(Lock_);
+      ReadyBytes_ += b->Bytes;
       Ready_.push_back(std::move(b));
     }
     Filled_.notify_one();
@@ -215,10 +223,14 @@ void TPrefetchReader::TakeBlock() {
   std::unique_ptr<Block> next;
   {
     std::unique_lock<std::mutex> g(Lock_);
-    if (Current_) Free_.push_back(std::move(Current_));
+    // A block that grew past its size (rows of large objects) is freed, not
+    // kept for reuse with its memory.
+    if (Current_ && Current_->Bytes <= 2 * BlockBytes) Free_.push_back(std::move(Current_));
+    Current_.reset();
     Filled_.wait(g, [this] { return !Ready_.empty(); });
     next = std::move(Ready_.front());
     Ready_.pop_front();
+    ReadyBytes_ -= next->Bytes;
   }
   Freed_.notify_one();
   Current_ = std::move(next);

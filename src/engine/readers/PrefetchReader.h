@@ -6,8 +6,10 @@
 //! HasNext after Open; from then on a producer thread reads rows (their values
 //! and the values as the converter writes them, FilteredValue) into blocks and
 //! hands the blocks over through a bounded queue: at most a few blocks of at
-//! most BlockRows rows or about BlockBytes characters are held at any time, so
-//! memory stays flat however long the source is.
+//! most BlockRows rows or about BlockBytes characters, and no more than about
+//! QueueBytes characters in all, are held ahead at any time, so memory stays
+//! flat however long the source is, and rows of large objects are held ahead
+//! one block at a time.
 //!
 //! Everything the converter sees is what the inner reader would have shown it,
 //! row by row and in the same order: positions, values, a value that could not
@@ -47,6 +49,9 @@ class TPrefetchReader : public TDataReader {
   std::size_t BlockBytes = 2u << 20;
   //! Blocks filled ahead of the converter at most.
   int QueueBlocks = 4;
+  //! Characters in the blocks filled ahead at most; one block is always
+  //! allowed, however large its rows.
+  std::size_t QueueBytes = 8u << 20;
 
   std::int64_t GetRecordIndex() const override;
   std::string GetPositionText() const override;
@@ -85,6 +90,8 @@ class TPrefetchReader : public TDataReader {
     bool EndErrorAtHasNext = false;
     bool Last = false;
     std::int64_t EndIndex = 0;
+    //! Characters the block held when it was handed over.
+    std::size_t Bytes = 0;
     void Clear(int columns);
   };
 
@@ -102,6 +109,7 @@ class TPrefetchReader : public TDataReader {
   std::condition_variable Filled_, Freed_;
   std::deque<std::unique_ptr<Block>> Ready_;
   std::vector<std::unique_ptr<Block>> Free_;
+  std::size_t ReadyBytes_ = 0;  // characters in Ready_
   bool Cancel_ = false;
 
   // converter side

@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ class TPgCopyChannel : public TWriteChannel {
   bool TakeStatementResult(TAfter after);
   //! Sends what Buffer_ holds, starting the window's next statement first when none is open.
   void SendBuffer();
+  //! Sends a large text or bytea field of the current binary row: its
+  //! length after what Buffer_ holds, then its bytes straight from the value.
+  void SendLargeField(std::string_view data);
   //! Ends the current binary statement with what Buffer_ holds.
   void EndStatement();
   //! Sends the end of the open statement, failing it when a row could not go out.

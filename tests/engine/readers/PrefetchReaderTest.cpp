@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 
 #include "../MemoryReader.h"
@@ -155,6 +157,38 @@ TEST(PrefetchReaderTest, StopsWhenClosedEarly) {
   EXPECT_LT(inner.Furthest, 100);
   // and it can be opened and read again
   EXPECT_EQ(Drive(ahead).size(), 100001u);
+}
+
+// Rows of large objects are read ahead one block at a time: the queue holds
+// about QueueBytes at most, however few blocks that is.
+TEST(PrefetchReaderTest, LargeRowsAreReadAheadOneBlockAtATime) {
+  class TLargeRows : public TMemoryReader {
+   public:
+    explicit TLargeRows(std::vector<std::vector<MemoryCell>> rows)
+        : TMemoryReader({"id", "body"}, std::move(rows), "/dev/null") {}
+    std::atomic<std::int64_t> Furthest{0};
+    void Next() override {
+      TMemoryReader::Next();
+      if (RecordIndex > Furthest) Furthest = RecordIndex;
+    }
+  };
+  std::vector<std::vector<MemoryCell>> rows;
+  for (int i = 1; i <= 20; ++i) rows.push_back({Text(std::to_string(i)), Text(std::string(1u << 20, 'a' + i % 26))});
+  TLargeRows inner(rows);
+  TPrefetchReader ahead(&inner);
+  ahead.BlockBytes = 64u << 10;  // a block per row
+  ahead.QueueBytes = 1u << 20;
+  ahead.Open();
+  ASSERT_TRUE(ahead.HasNext());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // as far ahead as it may go
+  EXPECT_LE(inner.Furthest, 3);  // row 1 taken, row 2 waiting, the move past it
+  int seen = 0;
+  for (; ahead.HasNext(); ahead.Next()) {
+    ++seen;
+    EXPECT_EQ(std::string(ahead.FilteredValue(1).Data()), rows[seen - 1][1].Data);
+  }
+  EXPECT_EQ(seen, 20);
+  ahead.Close();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "base/Log.h"
 #include "engine/writers/PgCopyChannel.h"
 #include "engine/writers/WriteExecutor.h"
 #include "engine/writers/WriteScenario.h"
@@ -323,6 +324,65 @@ TEST_F(PgCopyExecutorTest, AWindowInFlightAtAnAbortIsCommittedOnlyWhenClean) {
     EXPECT_EQ(Rows(table).size(), clean ? 1000u : 0u);
     EXPECT_EQ(PQtransactionStatus(Conn_->Handle()), PQTRANS_IDLE);
   }
+}
+
+// Large texts and bytes go to the server in pieces straight from the row:
+// in the middle of a row, as the first row of a window's second COPY
+// statement (which opens only when the first is through), and in a window
+// that fails on a duplicate key and is written again row by row.
+TEST_F(PgCopyExecutorTest, LargeValuesGoInPiecesAndArriveWhole) {
+  const std::string table = "eng_large_" + std::to_string(getpid());
+  Conn_->Exec("drop table if exists " + table);
+  Conn_->Exec("create table " + table + " (id integer primary key, body text, data bytea, tail varchar(10))");
+  Tables_.push_back(table);
+  std::vector<TColumnBinding> cols(4);
+  cols[0].Name = "id", cols[0].Type = ftInteger;
+  cols[1].Name = "body", cols[1].Type = ftMemo;
+  cols[2].Name = "data", cols[2].Type = ftBlob;
+  cols[3].Name = "tail", cols[3].Type = ftString, cols[3].Size = 10;
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  std::vector<std::int64_t> failed;
+  ex.SetReport([&](const TRowFailure& f) { return failed.push_back(f.Tag), true; }, true);
+  // Only the window with the duplicate may go again row by row.
+  TMemoryLogAppender log;
+  TLog::Logger().AddAppender(&log);
+  ex.Prepare();
+  auto large = [](int id) { return id % 100 == 0 || id == 251 || id == 1300; };
+  auto body = [](int id) { return std::string(200000 + id, static_cast<char>('a' + id % 26)); };
+  auto data = [](int id) {
+    std::string b(100000, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 31 + id) % 256);
+    return b;
+  };
+  for (int id = 1; id <= 1400; ++id) {
+    ex.BeginRow(id);
+    ex.SetValue(0, TDataValue::Text(std::to_string(id == 1350 ? 1300 : id)));  // row 1350: duplicate key
+    const std::string b = large(id) ? body(id) : "small", d = large(id) ? data(id) : "xy";
+    ex.SetValue(1, TDataValue::Text(b));
+    ex.SetValue(2, TDataValue::Bytes(d));
+    ex.SetValue(3, TDataValue::Text("t" + std::to_string(id)));
+    ex.Write();
+  }
+  ex.Finish();
+  TLog::Logger().RemoveAppender(&log);
+  EXPECT_EQ(failed, std::vector<std::int64_t>{1350});
+  EXPECT_EQ(ex.RowsCommitted(), 1399);
+  std::size_t replays = 0;
+  for (const std::string& line : log.Lines()) replays += line.find("replaying row by row") != std::string::npos;
+  EXPECT_EQ(replays, 1u) << log.GetText();
+  for (int id : {100, 251, 1300, 1400}) {
+    SCOPED_TRACE(id);
+    const std::string q = "select body, data, tail from " + table + " where id = " + std::to_string(id);
+    PGresult* r = PQexecParams(Conn_->Handle(), q.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1);
+    ASSERT_EQ(PQntuples(r), 1) << PQresultErrorMessage(r);
+    EXPECT_TRUE(std::string(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0)) == body(id));
+    EXPECT_TRUE(std::string(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1)) == data(id));
+    EXPECT_EQ(std::string(PQgetvalue(r, 0, 2), PQgetlength(r, 0, 2)), "t" + std::to_string(id));
+    PQclear(r);
+  }
+  PGresult* r = PQexec(Conn_->Handle(), ("select count(*), sum(length(body)) from " + table).c_str());
+  EXPECT_STREQ(PQgetvalue(r, 0, 0), "1399");
+  PQclear(r);
 }
 
 }  // namespace
