@@ -162,6 +162,31 @@ TEST_P(OdbcLayer, ALimitedReadKeepsTheStartOfALongValueInWholeCharacters) {
   }
 }
 
+// The same when the limit falls exactly where a piece read from the driver
+// ends, in the middle of a character: a three-byte one (UTF-8) or a pair
+// (UTF-16). Pieces are a chunk less the terminator.
+TEST_P(OdbcLayer, ALimitedReadCutAtAPiecesEndKeepsWholeCharacters) {
+  const std::size_t unit = Pg() ? 2 : 1;
+  const std::size_t limit = 2 * (odbc::Statement::kChunkBytes - unit);
+  // Narrow: the limit cuts after the first byte of 東; wide: after the
+  // first half of the pair that 😀 needs.
+  std::string text = Pg() ? std::string(limit / 2 - 1, 'a') + "😀" : std::string(limit - 1, 'a') + "東";
+  text += std::string(50000, 'z');
+  Db->Exec("create table " + Db->Table("edge") + " (t text)");
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("edge") + " values (:t)");
+  ins.ParamByName("t").DataType = ftWideMemo;
+  ins.ParamByName("t").SetText(text);
+  ins.Execute();
+  TDBQuery q(Db->Conn());
+  q.SetValueLimit(limit);
+  q.SetSQL("select t from " + Db->Table("edge"));
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  const std::string t = q.AsString(0);
+  EXPECT_EQ(t, text.substr(0, Pg() ? limit / 2 - 1 : limit - 1));
+}
+
 TEST_P(OdbcLayer, ValuesLongerThanTheDeclaredOrReportedSizeAreReadWhole) {
   // SQLite keeps any length in a varchar(5); PostgreSQL's unbounded varchar
   // has no size at all. Neither may come back cut.

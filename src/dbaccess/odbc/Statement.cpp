@@ -459,27 +459,30 @@ SQLSMALLINT Statement::TextCType(bool binary) const {
 std::size_t Statement::TerminatorBytes(bool binary) const { return binary ? 0 : Narrow() ? 1 : sizeof(SQLWCHAR); }
 
 namespace {
-// Cuts text read in pieces to at most limit bytes without splitting a
-// character: unit is 1 for bytes, 0 for UTF-8, the size of a UTF-16 unit for
-// wide text.
+// Cuts a value read in pieces, whose rest is left unread, to at most limit
+// bytes without splitting a character: unit is 1 for bytes, 0 for UTF-8,
+// the size of a UTF-16 unit for wide text. The last character kept must be
+// whole also when the cut falls at the end of what was read.
 void CutAtCharacter(std::string& text, std::size_t limit, std::size_t unit) {
-  if (text.size() <= limit) return;
-  if (unit == 1) {
-    text.resize(limit);
-  } else if (unit == 0) {
-    // Back to the first byte of the character that the limit cuts, if any.
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  } else {
-    std::size_t end = limit - limit % unit;
+  std::size_t end = std::min(limit, text.size());
+  if (unit == 0) {
+    // The last character's first byte, and the bytes it needs.
+    std::size_t lead = end;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const auto first = static_cast<unsigned char>(text[lead - 1]);
+      const std::size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (end - (lead - 1) < need) end = lead - 1;
+    }
+  } else if (unit > 1) {
+    end -= end % unit;
     if (end >= unit) {
       SQLWCHAR last;
       std::memcpy(&last, text.data() + end - unit, sizeof last);
       if (last >= 0xD800 && last <= 0xDBFF) end -= unit;  // the first half of a pair
     }
-    text.resize(end);
   }
+  text.resize(end);
 }
 }  // namespace
 
