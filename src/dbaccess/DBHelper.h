@@ -77,6 +77,14 @@ class TDBHelper : public TObject {
   //! text). May run statements on the connection; never throws (on any
   //! failure it answers sql, whose own run then reports the problem).
   virtual std::string GetReadSQL(TDBConnection& connection, const std::string& sql) const { return sql; }
+  //! The statement that reads a sample of sql's rows: the same columns, with
+  //! values that can be large cut to about their first maxChars characters
+  //! (bytes) on the server, where its driver would otherwise hold whole
+  //! rows of large objects. Base: sql itself (drivers that hand large values
+  //! over in pieces as they are read). Never throws, as GetReadSQL.
+  virtual std::string GetSampleSQL(TDBConnection& connection, const std::string& sql, std::size_t maxChars) const {
+    return sql;
+  }
 
   // Non-virtual (final).
   //! QuoteName(Trim(name)), preceded by QuoteName(Trim(schema)) + "." when

@@ -1,5 +1,7 @@
 #include "session/DictionaryDatabaseSide.h"
 
+#include <algorithm>
+
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
@@ -65,17 +67,30 @@ TRowSample TDictionaryDatabaseSide::ReadSample(const std::string& sql, int maxRo
   // keeps its first 64 kB: more than the 256 characters that make a text a
   // long one, and far more than any date or number.
   query.SetValueLimit(kSampleValueBytes);
+  // A driver that holds the rows it fetches whole gets the large values cut
+  // by the server already (see GetSampleSQL).
+  const std::string cut = Connection_.Helper().GetSampleSQL(Connection_, sql, kSampleValueBytes);
   // The server sends only the sample's rows: a driver that reads ahead would
   // otherwise hold a thousand rows (of large objects, gigabytes) for ten.
-  std::string limited = maxRows > 0 ? Connection_.Helper().LimitRows(sql, maxRows) : sql;
-  query.SetSQL(limited);
-  try {
-    query.Open();
-  } catch (const std::exception&) {
-    if (limited == sql) throw;
-    query.Close();
-    query.SetSQL(sql);
-    query.Open();
+  // What the server cannot run that way is run as it is.
+  std::vector<std::string> tries;
+  auto add = [&tries](std::string statement) {
+    if (std::find(tries.begin(), tries.end(), statement) == tries.end()) tries.push_back(std::move(statement));
+  };
+  if (maxRows > 0) {
+    add(Connection_.Helper().LimitRows(cut, maxRows));
+    add(Connection_.Helper().LimitRows(sql, maxRows));
+  }
+  add(sql);
+  for (std::size_t i = 0;; ++i) {
+    query.SetSQL(tries[i]);
+    try {
+      query.Open();
+      break;
+    } catch (const std::exception&) {
+      if (i + 1 == tries.size()) throw;
+      query.Close();
+    }
   }
   for (const TDBFieldDesc& field : query.Fields()) sample.ColumnNames.push_back(field.Name);
   while (!query.Eof() && static_cast<int>(sample.Rows.size()) < maxRows) {

@@ -319,6 +319,54 @@ TEST_P(OdbcLayer, UpsertInsertsThenUpdatesWithoutTouchingAnIdentityKey) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OdbcLayer, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);
 
+// The driver holds a sample's rows whole, so the sample statement has the
+// server cut the values that can be large (text, varchar, bytea, json,
+// jsonb, xml, arrays) to their first characters or bytes; every other value, and
+// every value under the cut, reads as the plain statement reads it (char(n)
+// keeps its padding).
+TEST(OdbcLayerPostgres, TheSampleStatementCutsLargeValuesOnTheServer) {
+  VELMORA_REQUIRE_PG();
+  TestDb db(DbKind::Postgres);
+  db.Exec("create table " + db.Table("smp") +
+          " (id integer, t text, v varchar(20), c char(5), b bytea, j jsonb, x xml, d date, n numeric(10,2),"
+          " z timestamptz, a integer[])");
+  db.Exec("insert into " + db.Table("smp") +
+          " values (1, 'small', 'vv', 'ab', '\\x0102', '{\"k\": 1}', '<a/>', '2024-02-29', 12.5,"
+          " '2024-01-02 03:04:05+00', '{1,2}'),"
+          " (2, repeat('t', 300000), 'vv', 'ab', decode(repeat('ab', 300000), 'hex'),"
+          " ('[' || repeat('1,', 300000) || '1]')::jsonb, ('<a>' || repeat('x', 300000) || '</a>')::xml,"
+          " '2024-02-29', 12.5, '2024-01-02 03:04:05+00', array_fill(7, array[300000]))");
+  const std::string sql = "select * from " + db.Table("smp") + " order by id";
+  const std::string cut = db.Conn().Helper().GetSampleSQL(db.Conn(), sql, 1000);
+  EXPECT_NE(cut, sql);
+  auto rows = [&](const std::string& statement) {
+    std::vector<std::vector<std::string>> out;
+    TDBQuery q(db.Conn());
+    q.SetSQL(statement);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      out.emplace_back();
+      for (std::size_t i = 0; i < q.FieldCount(); ++i) out.back().push_back(q.AsString(i));
+    }
+    return out;
+  };
+  const auto plain = rows(sql), sample = rows(cut);
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(sample.size(), 2u);
+  EXPECT_EQ(sample[0], plain[0]);
+  EXPECT_EQ(sample[0][3], "ab   ");
+  for (std::size_t col = 0; col < plain[1].size(); ++col) {
+    SCOPED_TRACE(col);
+    const bool large = col == 1 || col == 4 || col == 5 || col == 6 || col == 10;
+    if (!large) {
+      EXPECT_EQ(sample[1][col], plain[1][col]);
+      continue;
+    }
+    EXPECT_EQ(sample[1][col].size(), 1000u);
+    EXPECT_EQ(plain[1][col].compare(0, 1000, sample[1][col]), 0);
+  }
+}
+
 TEST(OdbcLayerPostgres, DecimalsStayExactText) {
   VELMORA_REQUIRE_PG();
   TestDb db(DbKind::Postgres);

@@ -26,6 +26,12 @@ class TPostgresDBHelper : public TDBHelper {
   //! as the driver writes it); sql itself when it has none, when two of its
   //! columns share a name, or when its columns cannot be described.
   std::string GetReadSQL(TDBConnection& connection, const std::string& sql) const override;
+  //! The driver fetches a sample's rows in one go and holds them whole:
+  //! text, varchar, bytea, json, xml and the types the driver reads as text
+  //! without knowing them (jsonb, arrays ...) are cut on the server (char(n)
+  //! is left alone: its padding would go). sql itself when it has none of
+  //! them, or under the same conditions as GetReadSQL.
+  std::string GetSampleSQL(TDBConnection& connection, const std::string& sql, std::size_t maxChars) const override;
 };
 
 }  // namespace velmora
