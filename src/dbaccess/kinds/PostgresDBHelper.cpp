@@ -41,9 +41,7 @@ std::string TypeNameOf(SQLHSTMT statement, SQLUSMALLINT column) {
     return {};
   return LowerCase(odbc::FromWide(name, static_cast<std::size_t>(length) / sizeof(SQLWCHAR)));
 }
-}  // namespace
 
-namespace {
 struct TProbedColumn {
   std::string Quoted;  // the name in double quotes
   std::string Type;    // the server's type name, lower case
