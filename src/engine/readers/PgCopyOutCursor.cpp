@@ -1,5 +1,6 @@
 #include "engine/readers/PgCopyOutCursor.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/Exception.h"
@@ -77,15 +78,35 @@ void Unescape(const char* p, const char* end, std::string& out) {
   }
 }
 
+// The value of each hexadecimal digit; -1 for every other character.
+constexpr std::array<signed char, 256> kHexValue = [] {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<signed char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<signed char>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<signed char>(c - 'A' + 10);
+  return t;
+}();
+
+// Pairs of hexadecimal digits into bytes; out may be in (each byte is
+// written behind the digits it comes from). False when a character is not
+// a digit. A large object's bytes come this way, two characters each.
+bool DecodeHexPairs(const char* in, std::size_t bytes, char* out) {
+  const auto* digits = reinterpret_cast<const unsigned char*>(in);
+  int bad = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const int hi = kHexValue[digits[2 * i]], lo = kHexValue[digits[2 * i + 1]];
+    bad |= hi | lo;
+    out[i] = static_cast<char>(hi * 16 + lo);
+  }
+  return bad >= 0;
+}
+
 // bytea output "\x0a1b..." into its bytes, in place.
 bool DecodeHexBytea(std::string& value) {
   if (value.size() < 2 || value[0] != '\\' || value[1] != 'x' || value.size() % 2 != 0) return false;
-  std::size_t n = (value.size() - 2) / 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    int hi = HexDigitValue(value[2 + 2 * i]), lo = HexDigitValue(value[3 + 2 * i]);
-    if (hi < 0 || lo < 0) return false;
-    value[i] = static_cast<char>(hi * 16 + lo);
-  }
+  const std::size_t n = (value.size() - 2) / 2;
+  if (!DecodeHexPairs(value.data() + 2, n, value.data())) return false;
   value.resize(n);
   return true;
 }
@@ -111,7 +132,17 @@ std::string TPgCopyOutCursor::ParseLine(const char* line, std::size_t size, cons
       value.clear();
     } else {
       isNull[col] = 0;
-      if (std::memchr(p, '\\', static_cast<std::size_t>(fieldEnd - p)))
+      const std::size_t length = static_cast<std::size_t>(fieldEnd - p);
+      if (isBinary[col] && length >= 3 && length % 2 == 1 && p[0] == '\\' && p[1] == '\\' && p[2] == 'x') {
+        // bytea in hex output, its backslash escaped: the digits need no
+        // unescaping, so they are decoded from the line itself.
+        value.resize((length - 3) / 2);
+        if (!DecodeHexPairs(p + 3, value.size(), value.data()))
+          return "column " + std::to_string(col + 1) + " is not bytea in hex output";
+        p = tab ? tab + 1 : end;
+        continue;
+      }
+      if (std::memchr(p, '\\', length))
         Unescape(p, fieldEnd, value);
       else
         value.assign(p, fieldEnd);

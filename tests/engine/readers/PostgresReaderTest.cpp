@@ -232,6 +232,11 @@ TEST(PgCopyOutLine, SplitsAndUnescapes) {
       {std::string("\t") + R"(\\x00ff)" + "\tf", {"", std::string("\0\xff", 2), "0"}, ""},
       {"one\ttwo", {}, "the row has 2 fields, 3 expected"},
       {std::string("a\t") + R"(\\x)" + "\tt\textra", {}, "the row has more than 3 fields"},
+      // bytea digits in either case; a character that is no digit, and an
+      // odd number of digits, are not bytea
+      {std::string("a\t") + R"(\\x0A1b)" + "\tt", {"a", "\x0a\x1b", "1"}, ""},
+      {std::string("a\t") + R"(\\x0g)" + "\tt", {}, "column 2 is not bytea in hex output"},
+      {std::string("a\t") + R"(\\x012)" + "\tt", {}, "column 2 is not bytea in hex output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
