@@ -273,6 +273,14 @@ TPgBinaryType PgBinaryTypeOf(unsigned typeOid) {
   }
 }
 
+std::optional<std::string_view> AppendPgRawFieldLength(std::string& out, TPgBinaryType type, const TDataValue& value) {
+  const bool raw =
+      (type == TPgBinaryType::Text && value.IsText()) || (type == TPgBinaryType::Bytea && value.IsBytes());
+  if (!raw || value.Size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+  Put32(out, static_cast<std::uint32_t>(value.Size()));
+  return value.Data();
+}
+
 bool AppendPgBinaryField(std::string& out, TPgBinaryType type, const TDataValue& value) {
   if (value.IsNull()) {
     Put32(out, 0xFFFFFFFFu);
@@ -290,8 +298,7 @@ bool AppendPgBinaryField(std::string& out, TPgBinaryType type, const TDataValue&
       return false;
     case TPgBinaryType::Bytea:
     case TPgBinaryType::Text:
-      if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
-      Put32(out, static_cast<std::uint32_t>(s.size()));
+      if (!AppendPgRawFieldLength(out, type, value)) return false;
       out.append(s);
       return true;
     case TPgBinaryType::Bool: {

@@ -14,7 +14,9 @@
 //! column's length, precision and scale to binary input as it does to text.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/DataValue.h"
 
@@ -47,5 +49,11 @@ TPgBinaryType PgBinaryTypeOf(unsigned typeOid);
 //! here: bytes for a non-bytea column, text for bytea, or a text that is not
 //! in the plain form of its type (see above).
 bool AppendPgBinaryField(std::string& out, TPgBinaryType type, const TDataValue& value);
+//! For a text or bytea field, whose bytes travel as they are: appends its
+//! length alone and returns its bytes, for a caller that sends them from
+//! where they lie (large objects). Nothing appended and nothing returned for
+//! any other field: NULL, another type, the wrong kind of value for the
+//! column, or more bytes than a field can hold.
+std::optional<std::string_view> AppendPgRawFieldLength(std::string& out, TPgBinaryType type, const TDataValue& value);
 
 }  // namespace velmora

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 #include "base/Exception.h"
 #include "base/Log.h"
@@ -35,8 +34,6 @@ constexpr std::size_t kCopyChunk = 64 << 10;
 // statement.)
 constexpr int kBinaryRowsPerCopy = 250;
 constexpr int kBinaryCopiesPerWindow = 3;
-// The largest field of COPY's binary format (its length is a 32-bit signed number).
-constexpr std::size_t kMaxField = 0x7FFFFFFF;
 
 std::string ServerMessage(PGconn* conn, PGresult* res) {
   std::string msg = res ? PQresultErrorMessage(res) : "";
@@ -361,11 +358,11 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
     Buffer_ += static_cast<char>(n);
     for (int c = 0; c < n; ++c) {
       const TDataValue value = rows.Value(row, c);
-      if (value.Size() > kCopyChunk && value.Size() <= kMaxField &&
-          ((BinaryTypes_[c] == TPgBinaryType::Text && value.IsText()) ||
-           (BinaryTypes_[c] == TPgBinaryType::Bytea && value.IsBytes()))) {
-        SendLargeField(value.Data());
-        continue;
+      if (value.Size() > kCopyChunk) {
+        if (auto bytes = AppendPgRawFieldLength(Buffer_, BinaryTypes_[c], value)) {
+          SendLargeField(*bytes);
+          continue;
+        }
       }
       if (!AppendPgBinaryField(Buffer_, BinaryTypes_[c], value)) {
         // The server's text input decides about this value: this window is
@@ -398,10 +395,6 @@ void TPgCopyChannel::SendLargeField(std::string_view data) {
   // The field's length goes with what precedes it, its bytes in pieces from
   // where they are: copied into Buffer_ (and into libpq's buffer, which
   // keeps the size it grows to) a large object would be held twice more.
-  const auto size = static_cast<std::uint32_t>(data.size());
-  const char length[4] = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                          static_cast<char>(size)};
-  Buffer_.append(length, 4);
   SendBuffer();
   if (SendFailed_ || !CopyOpen_) return;
   for (std::size_t off = 0; off < data.size() && !SendFailed_; off += kCopyChunk) {

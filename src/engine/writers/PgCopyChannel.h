@@ -123,8 +123,9 @@ class TPgCopyChannel : public TWriteChannel {
   bool TakeStatementResult(TAfter after);
   //! Sends what Buffer_ holds, starting the window's next statement first when none is open.
   void SendBuffer();
-  //! Sends a large text or bytea field of the current binary row: its
-  //! length after what Buffer_ holds, then its bytes straight from the value.
+  //! Sends what Buffer_ holds (up to the length of a large text or bytea
+  //! field of the current binary row), then the field's bytes straight from
+  //! the value.
   void SendLargeField(std::string_view data);
   //! Ends the current binary statement with what Buffer_ holds.
   void EndStatement();
