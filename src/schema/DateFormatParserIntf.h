@@ -34,6 +34,12 @@ class TDateFormatParserIntf : public TObject {
   //! A date text read by its format and written as the standard text
   //! "yyyy-mm-dd hh:nn:ss[.fraction]". Throws EInputError when it does not parse.
   virtual std::string ConvertDateText(const std::string& text, const std::string& format) = 0;
+  //! Writes ConvertDateText(text, format) over out and returns true for the
+  //! texts it is sure of; returns false, leaving out alone, for the others.
+  using TDateTextWriter = bool (*)(std::string_view text, std::string& out);
+  //! The writer of a format's values on the per-value path, looked up once
+  //! per column; nullptr when the format has none (ConvertDateText serves).
+  virtual TDateTextWriter StandardTextWriter(const std::string& format) { return nullptr; }
   //! Forgets what was learnt from earlier values.
   virtual void Reset() {}
 };

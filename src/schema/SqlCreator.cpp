@@ -195,6 +195,7 @@ void TSqlCreator::Prepare() {
     }
   }
   NumberFormats_.assign(s.FieldNames.size(), std::string());
+  DateColumns_.assign(s.FieldNames.size(), TDateColumn());
 
   ValueExprs_.clear();
   for (std::size_t i = 0; i < s.FieldNames.size(); ++i) {
@@ -387,6 +388,25 @@ std::string TSqlCreator::FormatDateValue(const std::string& field, const std::st
     if (IsStandardDateText(text)) return text;
     throw EInputError("Field " + field + ": \"" + text + "\" does not read as " + format + "\r\n" + e.what());
   }
+}
+
+void TSqlCreator::FormatDateInto(std::size_t index, std::string_view text, std::string& out) {
+  TDBTableStruct& s = TableStruct();
+  const std::string& field = s.FieldNames.at(index);
+  if (DateColumns_.size() <= index) DateColumns_.resize(s.FieldNames.size());
+  TDateColumn& column = DateColumns_[index];
+  if (!column.Known) {
+    // Known once the field has a format: given, or detected from its first value.
+    const std::string* format = s.DateFormats.Find(field);
+    if (format && !format->empty() && !SameText(*format, TTableStruct::kAutoDetect)) {
+      column.Known = true;
+      column.Writer = s.DateFormatParser().StandardTextWriter(*format);
+    }
+  }
+  // Values in the standard form (those of a database source) are read
+  // without the copies and lookups of the full conversion.
+  if (column.Writer && column.Writer(text, out)) return;
+  out = FormatDateValue(field, std::string(text));
 }
 
 std::string TSqlCreator::Literal(std::size_t index, const std::string& value, bool& wholeExpr) {

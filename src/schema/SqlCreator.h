@@ -90,6 +90,9 @@ class TSqlCreator {
   //! not read but that is in the standard form already is taken as it is.
   //! Throws EInputError.
   std::string FormatDateValue(const std::string& field, const std::string& text);
+  //! FormatDateValue of the field at index into out (whose memory is
+  //! reused), for the writers' per-value path. Throws EInputError.
+  void FormatDateInto(std::size_t index, std::string_view text, std::string& out);
   //! True when the field has a null-value text and value equals it upper-cased.
   bool IsNullValue(const std::string& field, const std::string& value) const;
   //! "", "-", "--", "null", "N/A" (any case) and the zero dates.
@@ -116,6 +119,13 @@ class TSqlCreator {
   std::vector<std::string> ParamNames_, DateFields_, NumberFields_, LobFields_, NumericFields_, ValueExprs_;
   std::unique_ptr<TNumberParserIntf> NumberParser_;
   std::vector<std::string> NumberFormats_;
+  //! Per field: whether its date format is known yet, and that format's
+  //! writer of values in the standard form (nullptr when it has none).
+  struct TDateColumn {
+    bool Known = false;
+    TDateFormatParserIntf::TDateTextWriter Writer = nullptr;
+  };
+  std::vector<TDateColumn> DateColumns_;
   bool HasBinaryLob_ = false;
   bool UseValueExpressions_ = true;
 

@@ -454,6 +454,37 @@ std::string TDateFormatParser::ConvertDateText(const std::string& text, const st
   return ParseDate(text, format).StandardText();
 }
 
+namespace {
+
+template <TDateLayout::TIsoShape Shape>
+bool WriteStandardText(std::string_view text, std::string& out) {
+  TDateTimeValue v;
+  if (!TDateLayout::ReadStandard(text, Shape, v)) return false;
+  out.clear();
+  v.AppendStandardText(out);
+  return true;
+}
+
+}  // namespace
+
+TDateFormatParserIntf::TDateTextWriter TDateFormatParser::StandardTextWriter(const std::string& format) {
+  // Detected per value, the layout may change from one value to the next.
+  if (IsDetectSetting(format)) return nullptr;
+  const TFormatInfo& info = InfoForSetting(format);
+  if (info.Special != spNone) return nullptr;
+  switch (info.Layout.IsoShape()) {
+    case TDateLayout::TIsoShape::Date:
+      return &WriteStandardText<TDateLayout::TIsoShape::Date>;
+    case TDateLayout::TIsoShape::DateTime:
+      return &WriteStandardText<TDateLayout::TIsoShape::DateTime>;
+    case TDateLayout::TIsoShape::DateTimeFraction:
+      return &WriteStandardText<TDateLayout::TIsoShape::DateTimeFraction>;
+    case TDateLayout::TIsoShape::None:
+      break;
+  }
+  return nullptr;
+}
+
 std::string TDateFormatParser::ConvertFormat(const std::string&, TFieldType) { return {}; }
 
 void TDateFormatParser::Reset() {

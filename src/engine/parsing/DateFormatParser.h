@@ -104,6 +104,10 @@ class TDateFormatParser : public TDateFormatParserIntf {
   //! "hh:nn:ss[.ffffff]" for a time alone, then " +hh:mm" when it had an offset.
   //! Throws EInputError as ParseDate does.
   std::string ConvertDateText(const std::string& text, const std::string& format) override;
+  //! For a format whose layout is the standard one ("yyyy-mm-dd", with
+  //! " hh24:mi:ss" and a fraction): a writer of the values already in the
+  //! standard form, which reads them without the general layout reader.
+  TDateTextWriter StandardTextWriter(const std::string& format) override;
   //! The format a statement needs to convert ConvertDateText's text: none
   //! (""), since that text is the standard form every kind reads.
   std::string ConvertFormat(const std::string& format, TFieldType fieldType) override;

@@ -167,6 +167,62 @@ TDateLayout::TDateLayout(std::string_view f) {
       ++i;
     }
   }
+  IsoShape_ = ShapeOf(Tokens_);
+}
+
+TDateLayout::TIsoShape TDateLayout::ShapeOf(const std::vector<TToken>& tokens) {
+  auto is = [&tokens](std::size_t at, TTokenKind kind, char literal = 0) {
+    return at < tokens.size() && tokens[at].Kind == kind && (kind != tkLiteral || tokens[at].Literal == literal);
+  };
+  const bool date = is(0, tkYear4) && is(1, tkLiteral, '-') && is(2, tkMonth) && is(3, tkLiteral, '-') && is(4, tkDay);
+  if (!date) return TIsoShape::None;
+  if (tokens.size() == 5) return TIsoShape::Date;
+  const bool time = (is(5, tkSpace) || is(5, tkDateTimeSep)) && is(6, tkHour24) && is(7, tkLiteral, ':') &&
+                    is(8, tkMinute) && is(9, tkLiteral, ':') && is(10, tkSecond);
+  if (!time) return TIsoShape::None;
+  if (tokens.size() == 11) return TIsoShape::DateTime;
+  if (tokens.size() == 13 && is(11, tkAnyPunct) && is(12, tkFraction)) return TIsoShape::DateTimeFraction;
+  return TIsoShape::None;
+}
+
+bool TDateLayout::ReadStandard(std::string_view s, TIsoShape shape, TDateTimeValue& out) {
+  if (shape == TIsoShape::None) return false;
+  auto digits = [s](std::size_t at, std::size_t n, int& v) {
+    v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (!IsDigit(s[i])) return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  TDateTimeValue v;
+  if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, v.Year) || !digits(5, 2, v.Month) ||
+      !digits(8, 2, v.Day))
+    return false;
+  v.HasDate = true;
+  if (s.size() == 10) {
+    // A layout with a time needs one in the text.
+    if (shape != TIsoShape::Date) return false;
+  } else {
+    if (s.size() < 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':' || !digits(11, 2, v.Hour) ||
+        !digits(14, 2, v.Minute) || !digits(17, 2, v.Second))
+      return false;
+    v.HasTime = true;
+    if (s.size() > 19) {
+      const std::size_t n = s.size() - 20;
+      if (s[19] != '.' || n < 1 || n > 9) return false;
+      int nanos;
+      if (!digits(20, n, nanos)) return false;
+      for (std::size_t k = n; k < 9; ++k) nanos *= 10;
+      v.Nanosecond = nanos;
+      v.FractionDigits = static_cast<int>(n);
+    } else if (shape == TIsoShape::DateTimeFraction) {
+      return false;
+    }
+  }
+  if (!v.IsValid()) return false;
+  out = v;
+  return true;
 }
 
 bool TDateLayout::Parse(std::string_view value, const TDateNames& names, TDateTimeValue& out, std::string* why) const {

@@ -63,13 +63,28 @@ class TDateLayout {
   //! given, says what was expected where (1-based character position).
   bool Parse(std::string_view value, const TDateNames& names, TDateTimeValue& out, std::string* why = nullptr) const;
 
+  //! The layouts of the standard text: "yyyy-mm-dd", the same followed by
+  //! " hh24:mi:ss" (or "T" for the blank), and that followed by "." and a
+  //! fraction.
+  enum class TIsoShape : std::uint8_t { None, Date, DateTime, DateTimeFraction };
+  TIsoShape IsoShape() const { return IsoShape_; }
+  //! What Parse reads from s under a layout of the given shape, for s in the
+  //! standard form only: "yyyy-mm-dd", then " hh:mm:ss" and ".f" with one to
+  //! nine digits, as far as Parse takes them by the layout itself. Returns
+  //! false, leaving out alone, for any other text (Parse then decides) and
+  //! for fields out of range.
+  static bool ReadStandard(std::string_view s, TIsoShape shape, TDateTimeValue& out);
+
   bool HasDateFields() const { return HasDate_; }
   bool HasTimeFields() const { return HasTime_; }
   const std::vector<TToken>& Tokens() const { return Tokens_; }
 
  private:
+  static TIsoShape ShapeOf(const std::vector<TToken>& tokens);
+
   std::vector<TToken> Tokens_;
   bool HasDate_ = false, HasTime_ = false, HasAmPm_ = false, HasOffset_ = false;
+  TIsoShape IsoShape_ = TIsoShape::None;
 };
 
 }  // namespace velmora

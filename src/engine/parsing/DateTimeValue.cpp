@@ -127,14 +127,11 @@ std::string TDateTimeValue::OffsetText() const {
   return s;
 }
 
-std::string TDateTimeValue::TimestampText(int fractionDigits) const {
-  // Written in one string: this runs once per value of a date column.
-  std::string s;
-  s.reserve(34);
+void TDateTimeValue::AppendTimestampText(std::string& s, int fractionDigits) const {
   if (HasDate) {
     AppendDate(s, Year, Month, Day);
   } else {
-    s = "1900-01-01";
+    s += "1900-01-01";
   }
   s += ' ';
   if (HasTime) {
@@ -146,22 +143,39 @@ std::string TDateTimeValue::TimestampText(int fractionDigits) const {
     s += ' ';
     s += OffsetText();
   }
+}
+
+std::string TDateTimeValue::TimestampText(int fractionDigits) const {
+  // Written in one string: this runs once per value of a date column.
+  std::string s;
+  s.reserve(34);
+  AppendTimestampText(s, fractionDigits);
   return s;
 }
 
-std::string TDateTimeValue::StandardText() const {
+void TDateTimeValue::AppendStandardText(std::string& s) const {
   const int digits = FractionDigits > 6 ? (FractionDigits > 9 ? 9 : FractionDigits) : 6;
-  std::string s;
   if (HasDate && HasTime) {
-    return TimestampText(digits);
-  } else if (HasDate) {
-    s = DateText();
+    AppendTimestampText(s, digits);
+    return;
+  }
+  if (HasDate) {
+    AppendDate(s, Year, Month, Day);
   } else {
     // DB2's TIME has no fraction (whether its string form may carry one is
     // unconfirmed), so a time alone gets digits only when it had them.
-    s = TimeText(FractionDigits > 0 ? digits : 0);
+    AppendTime(s, Hour, Minute, Second, Nanosecond, FractionDigits > 0 ? digits : 0);
   }
-  if (HasOffset) s += " " + OffsetText();
+  if (HasOffset) {
+    s += ' ';
+    s += OffsetText();
+  }
+}
+
+std::string TDateTimeValue::StandardText() const {
+  std::string s;
+  s.reserve(34);
+  AppendStandardText(s);
   return s;
 }
 

@@ -37,12 +37,16 @@ struct TDateTimeValue {
   //! the value has an offset. A value without a date gets 1900-01-01 and one
   //! without a time gets midnight, as SQL Server does.
   std::string TimestampText(int fractionDigits = 6) const;
+  //! TimestampText appended to s.
+  void AppendTimestampText(std::string& s, int fractionDigits = 6) const;
   //! The standard text writers bind: TimestampText with six fraction digits
   //! (or the source's seven to nine) for a date and time, "yyyy-mm-dd" for a
   //! date alone, "hh:nn:ss" for a time alone (".ffffff" only when the source
   //! had a fraction); " +hh:mm" after it when
   //! the value has an offset.
   std::string StandardText() const;
+  //! StandardText appended to s.
+  void AppendStandardText(std::string& s) const;
   //! The shortest exact ISO form: "yyyy-mm-dd", "hh:nn:ss[.f…]" or
   //! "yyyy-mm-dd hh:nn:ss[.f…]" with the source's own fraction digits, then
   //! the offset without a blank ("+05:30"). SQLite and PostgreSQL read it.

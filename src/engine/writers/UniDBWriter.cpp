@@ -127,14 +127,13 @@ void TUniDBWriter::BeforeWork() {
       return false;
     }
   };
-  std::vector<std::string> names = TableStruct_->FieldNames;
-  hooks.FormatDate = [creator, names](int col, std::string_view text,
-                                      std::string& reason) -> std::optional<std::string> {
+  hooks.FormatDate = [creator](int col, std::string_view text, std::string& out, std::string& reason) {
     try {
-      return creator->FormatDateValue(names[col], std::string(text));
+      creator->FormatDateInto(static_cast<std::size_t>(col), text, out);
+      return true;
     } catch (const std::exception& e) {
       reason = e.what();
-      return std::nullopt;
+      return false;
     }
   };
   Executor_->SetHooks(std::move(hooks));

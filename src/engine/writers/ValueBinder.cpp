@@ -178,9 +178,8 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
     if (IsNullDate(v)) return {};
     if (hooks.FormatDate) {
       std::string reason;
-      auto formatted = hooks.FormatDate(col, v, reason);
-      if (!formatted) return Fail(Quoted(text) + " is not a date" + (reason.empty() ? "" : ": " + reason));
-      Scratch_ = *formatted;
+      if (!hooks.FormatDate(col, v, Scratch_, reason))
+        return Fail(Quoted(text) + " is not a date" + (reason.empty() ? "" : ": " + reason));
     } else {
       Scratch_.assign(v);
     }

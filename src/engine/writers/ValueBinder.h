@@ -39,11 +39,11 @@ struct TColumnBinding {
 //! Optional conversions of the table's statement builder: a number text in
 //! the column's notation to plain SQL notation, and a date text by the
 //! column's format to "yyyy-mm-dd hh:nn:ss[.fraction]". When the text does
-//! not parse, each sets the reason and returns false (ParseNumber, whose
-//! result goes into out, a buffer kept from value to value) or std::nullopt.
+//! not parse, each sets the reason and returns false; otherwise the result
+//! is in out, a buffer kept from value to value.
 struct TValueHooks {
   std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> ParseNumber;
-  std::function<std::optional<std::string>(int column, std::string_view text, std::string& reason)> FormatDate;
+  std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> FormatDate;
 };
 
 //! The converted value: its kind and characters (owned by the binder's scratch
