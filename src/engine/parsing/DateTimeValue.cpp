@@ -8,43 +8,60 @@ namespace {
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-void Put2(std::string& out, int v) {
-  out += static_cast<char>('0' + v / 10 % 10);
-  out += static_cast<char>('0' + v % 10);
+// The fixed texts are put into a buffer and appended whole: they are written
+// once per value of a date column.
+char* Put2(char* p, int v) {
+  *p++ = static_cast<char>('0' + v / 10 % 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
 }
 
-void Put4(std::string& out, int v) {
-  out += static_cast<char>('0' + v / 1000 % 10);
-  out += static_cast<char>('0' + v / 100 % 10);
-  Put2(out, v % 100);
+char* Put4(char* p, int v) {
+  *p++ = static_cast<char>('0' + v / 1000 % 10);
+  *p++ = static_cast<char>('0' + v / 100 % 10);
+  return Put2(p, v % 100);
 }
 
-void PutFraction(std::string& out, std::int32_t nanos, int digits) {
-  if (digits <= 0) return;
+char* PutFraction(char* p, std::int32_t nanos, int digits) {
+  if (digits <= 0) return p;
   if (digits > 9) digits = 9;
   // Nine digits with the zeros on the left (5 ms is ".005", never ".5"), then cut.
   char buf[9];
   auto v = static_cast<std::uint32_t>(nanos < 0 ? 0 : nanos);
   for (int i = 8; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
-  out += '.';
-  out.append(buf, static_cast<std::size_t>(digits));
+  *p++ = '.';
+  for (int i = 0; i < digits; ++i) *p++ = buf[i];
+  return p;
 }
 
+char* PutDate(char* p, int year, int month, int day) {
+  p = Put4(p, year);
+  *p++ = '-';
+  p = Put2(p, month);
+  *p++ = '-';
+  return Put2(p, day);
+}
+
+char* PutTime(char* p, int hour, int minute, int second, std::int32_t nanos, int fractionDigits) {
+  p = Put2(p, hour);
+  *p++ = ':';
+  p = Put2(p, minute);
+  *p++ = ':';
+  p = Put2(p, second);
+  return PutFraction(p, nanos, fractionDigits);
+}
+
+// Room for a date, a blank and a time with nine fraction digits.
+constexpr std::size_t kTextRoom = 10 + 1 + 8 + 1 + 9;
+
 void AppendDate(std::string& s, int year, int month, int day) {
-  Put4(s, year);
-  s += '-';
-  Put2(s, month);
-  s += '-';
-  Put2(s, day);
+  char buf[kTextRoom];
+  s.append(buf, static_cast<std::size_t>(PutDate(buf, year, month, day) - buf));
 }
 
 void AppendTime(std::string& s, int hour, int minute, int second, std::int32_t nanos, int fractionDigits) {
-  Put2(s, hour);
-  s += ':';
-  Put2(s, minute);
-  s += ':';
-  Put2(s, second);
-  PutFraction(s, nanos, fractionDigits);
+  char buf[kTextRoom];
+  s.append(buf, static_cast<std::size_t>(PutTime(buf, hour, minute, second, nanos, fractionDigits) - buf));
 }
 
 bool Fail(std::string* why, const std::string& text) {
@@ -117,28 +134,22 @@ std::string TDateTimeValue::TimeText(int fractionDigits) const {
 }
 
 std::string TDateTimeValue::OffsetText() const {
-  std::string s;
+  char buf[6];
   int m = OffsetMinutes;
-  s += m < 0 ? '-' : '+';
+  buf[0] = m < 0 ? '-' : '+';
   if (m < 0) m = -m;
-  Put2(s, m / 60);
-  s += ':';
-  Put2(s, m % 60);
-  return s;
+  Put2(buf + 1, m / 60);
+  buf[3] = ':';
+  Put2(buf + 4, m % 60);
+  return std::string(buf, sizeof buf);
 }
 
 void TDateTimeValue::AppendTimestampText(std::string& s, int fractionDigits) const {
-  if (HasDate) {
-    AppendDate(s, Year, Month, Day);
-  } else {
-    s += "1900-01-01";
-  }
-  s += ' ';
-  if (HasTime) {
-    AppendTime(s, Hour, Minute, Second, Nanosecond, fractionDigits);
-  } else {
-    AppendTime(s, 0, 0, 0, 0, fractionDigits);
-  }
+  char buf[kTextRoom];
+  char* p = HasDate ? PutDate(buf, Year, Month, Day) : PutDate(buf, 1900, 1, 1);
+  *p++ = ' ';
+  p = HasTime ? PutTime(p, Hour, Minute, Second, Nanosecond, fractionDigits) : PutTime(p, 0, 0, 0, 0, fractionDigits);
+  s.append(buf, static_cast<std::size_t>(p - buf));
   if (HasOffset) {
     s += ' ';
     s += OffsetText();
