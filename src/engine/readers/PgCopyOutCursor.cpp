@@ -114,8 +114,8 @@ bool DecodeHexBytea(std::string& value) {
 }  // namespace
 
 std::string TPgCopyOutCursor::ParseLine(const char* line, std::size_t size, const std::vector<char>& isBinary,
-                                        const std::vector<char>& isBool, std::vector<std::string>& values,
-                                        std::vector<char>& isNull) {
+                                        const std::vector<char>& isBool, std::vector<std::string>& scratch,
+                                        std::vector<std::string_view>& values, std::vector<char>& isNull) {
   if (size > 0 && line[size - 1] == '\n') --size;
   const char* p = line;
   const char* const end = line + size;
@@ -126,31 +126,37 @@ std::string TPgCopyOutCursor::ParseLine(const char* line, std::size_t size, cons
     if (!tab && col + 1 < columns)
       return "the row has " + std::to_string(col + 1) + " fields, " + std::to_string(columns) + " expected";
     if (tab && col + 1 == columns) return "the row has more than " + std::to_string(columns) + " fields";
-    std::string& value = values[col];
-    if (fieldEnd - p == 2 && p[0] == '\\' && p[1] == 'N') {
-      isNull[col] = 1;
-      value.clear();
-    } else {
-      isNull[col] = 0;
-      const std::size_t length = static_cast<std::size_t>(fieldEnd - p);
-      if (isBinary[col] && length >= 3 && length % 2 == 1 && p[0] == '\\' && p[1] == '\\' && p[2] == 'x') {
-        // bytea in hex output, its backslash escaped: the digits need no
-        // unescaping, so they are decoded from the line itself.
-        value.resize((length - 3) / 2);
-        if (!DecodeHexPairs(p + 3, value.size(), value.data()))
-          return "column " + std::to_string(col + 1) + " is not bytea in hex output";
-        p = tab ? tab + 1 : end;
-        continue;
-      }
-      if (std::memchr(p, '\\', length))
-        Unescape(p, fieldEnd, value);
-      else
-        value.assign(p, fieldEnd);
-      if (isBinary[col] && !DecodeHexBytea(value))
-        return "column " + std::to_string(col + 1) + " is not bytea in hex output";
-      if (isBool[col] && value.size() == 1) value[0] = value[0] == 't' ? '1' : value[0] == 'f' ? '0' : value[0];
-    }
+    const std::size_t length = static_cast<std::size_t>(fieldEnd - p);
     p = tab ? tab + 1 : end;
+    const char* const field = fieldEnd - length;
+    if (length == 2 && field[0] == '\\' && field[1] == 'N') {
+      isNull[col] = 1;
+      values[col] = {};
+      continue;
+    }
+    isNull[col] = 0;
+    std::string& value = scratch[col];
+    if (isBinary[col] && length >= 3 && length % 2 == 1 && field[0] == '\\' && field[1] == '\\' && field[2] == 'x') {
+      // bytea in hex output, its backslash escaped: the digits need no
+      // unescaping, so they are decoded from the line itself.
+      value.resize((length - 3) / 2);
+      if (!DecodeHexPairs(field + 3, value.size(), value.data()))
+        return "column " + std::to_string(col + 1) + " is not bytea in hex output";
+      values[col] = value;
+      continue;
+    }
+    if (!std::memchr(field, '\\', length) && !isBinary[col]) {
+      // Most fields need no change: they are handed out from the line itself.
+      values[col] = std::string_view(field, length);
+      if (isBool[col] && length == 1 && (field[0] == 't' || field[0] == 'f'))
+        values[col] = field[0] == 't' ? std::string_view("1") : std::string_view("0");
+      continue;
+    }
+    Unescape(field, fieldEnd, value);
+    if (isBinary[col] && !DecodeHexBytea(value))
+      return "column " + std::to_string(col + 1) + " is not bytea in hex output";
+    if (isBool[col] && value.size() == 1) value[0] = value[0] == 't' ? '1' : value[0] == 'f' ? '0' : value[0];
+    values[col] = value;
   }
   return {};
 }
@@ -181,6 +187,7 @@ void TPgCopyOutCursor::Open(PGconn* conn, const std::string& query) {
     Close();
     throw Exception("The statement returned no result set");
   }
+  Scratch_.assign(static_cast<std::size_t>(n), {});
   Values_.assign(static_cast<std::size_t>(n), {});
   Null_.assign(static_cast<std::size_t>(n), 1);
 
@@ -198,13 +205,20 @@ void TPgCopyOutCursor::Open(PGconn* conn, const std::string& query) {
   Fetch();
 }
 
+void TPgCopyOutCursor::FreeLine() noexcept {
+  if (Line_) PQfreemem(Line_);
+  Line_ = nullptr;
+}
+
 void TPgCopyOutCursor::Fetch() {
   HasRow_ = false;
+  FreeLine();
   char* buf = nullptr;
   int n = PQgetCopyData(Conn_, &buf, 0);
   if (n > 0) {
-    std::string bad = ParseLine(buf, static_cast<std::size_t>(n), Binary_, Bool_, Values_, Null_);
-    PQfreemem(buf);
+    // The line is kept while it is the current row: most values are views of it.
+    Line_ = buf;
+    std::string bad = ParseLine(buf, static_cast<std::size_t>(n), Binary_, Bool_, Scratch_, Values_, Null_);
     if (!bad.empty()) {
       FetchError_ = "Unexpected COPY data: " + bad;
       throw Exception("Reading row " + std::to_string(RowNumber_ + 1) + " failed\r\n" + FetchError_);
@@ -248,6 +262,8 @@ bool TPgCopyOutCursor::Close() noexcept {
   Names_.clear();
   Binary_.clear();
   Bool_.clear();
+  FreeLine();
+  Scratch_.clear();
   Values_.clear();
   Null_.clear();
   return clean;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DataValue.h"
@@ -56,11 +57,13 @@ class TPgCopyOutCursor {
 
   //! Splits one COPY text line (with or without its line feed) into fields,
   //! undoing the escapes; bytea fields (isBinary) are decoded from hex.
+  //! values (as many as there are columns) views each field: in the line
+  //! itself when it needs no change, else in scratch[col] (one per column).
   //! Returns an empty text when the line is well formed, else what is wrong.
   //! Public for tests.
   static std::string ParseLine(const char* line, std::size_t size, const std::vector<char>& isBinary,
-                               const std::vector<char>& isBool, std::vector<std::string>& values,
-                               std::vector<char>& isNull);
+                               const std::vector<char>& isBool, std::vector<std::string>& scratch,
+                               std::vector<std::string_view>& values, std::vector<char>& isNull);
 
  private:
   PGconn* Conn_ = nullptr;
@@ -70,9 +73,12 @@ class TPgCopyOutCursor {
   std::int64_t RowNumber_ = 0;
   std::vector<std::string> Names_;
   std::vector<char> Binary_, Bool_;
-  std::vector<std::string> Values_;
+  char* Line_ = nullptr;  // the current row's line, from libpq
+  std::vector<std::string> Scratch_;
+  std::vector<std::string_view> Values_;
   std::vector<char> Null_;
   void Fetch();
+  void FreeLine() noexcept;
   //! Ends the COPY after its last row: reads the final result; throws on a server error.
   void Finish();
 };

@@ -212,10 +212,7 @@ void TPrefetchReader::Produce() {
       if (!b) return;
       b->Clear(Columns_);
     }
-    {
-      std::lock_guard<std::mutex> g(Lock_);
-      if (Cancel_) return;
-    }
+    if (Cancel_.load(std::memory_order_relaxed)) return;
   }
 }
 

@@ -23,6 +23,7 @@
 //! thread otherwise; Close (or the destructor) stops and joins the producer
 //! before closing the inner reader. The inner reader is not owned.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -110,7 +111,9 @@ class TPrefetchReader : public TDataReader {
   std::deque<std::unique_ptr<Block>> Ready_;
   std::vector<std::unique_ptr<Block>> Free_;
   std::size_t ReadyBytes_ = 0;  // characters in Ready_
-  bool Cancel_ = false;
+  // Set under Lock_ (the waits read it there); the producer also reads it
+  // once a row without the lock.
+  std::atomic<bool> Cancel_{false};
 
   // converter side
   std::unique_ptr<Block> Current_;

@@ -240,9 +240,11 @@ TEST(PgCopyOutLine, SplitsAndUnescapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> values(3);
+    std::vector<std::string> scratch(3);
+    std::vector<std::string_view> values(3);
     std::vector<char> nulls(3);
-    std::string error = TPgCopyOutCursor::ParseLine(c.line.data(), c.line.size(), binary, boolean, values, nulls);
+    std::string error =
+        TPgCopyOutCursor::ParseLine(c.line.data(), c.line.size(), binary, boolean, scratch, values, nulls);
     EXPECT_EQ(error, c.error);
     if (!c.error.empty()) continue;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(nulls[i] ? "<NULL>" : values[i], c.values[i]) << i;
