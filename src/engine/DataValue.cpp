@@ -20,6 +20,7 @@ std::string TDataValue::DisplayText() const {
 }
 
 void TRowBlock::Clear() {
+  Rows_ = 0;
   Cells_.clear();
   Arena_.clear();
 }
@@ -30,9 +31,8 @@ void TRowBlock::Reset(int columnCount) {
 }
 
 int TRowBlock::AddRow() {
-  int row = RowCount();
   Cells_.resize(Cells_.size() + ColumnCount_);
-  return row;
+  return Rows_++;
 }
 
 void TRowBlock::Set(int row, int col, const TDataValue& value) {

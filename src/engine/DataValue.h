@@ -71,7 +71,7 @@ class TRowBlock {
   void Reset(int columnCount);
 
   int ColumnCount() const { return ColumnCount_; }
-  int RowCount() const { return ColumnCount_ ? static_cast<int>(Cells_.size() / ColumnCount_) : 0; }
+  int RowCount() const { return ColumnCount_ ? Rows_ : 0; }
   //! Characters held by all values (for callers that bound a batch by size).
   std::size_t ByteSize() const { return Arena_.size(); }
 
@@ -81,7 +81,7 @@ class TRowBlock {
   void Set(int row, int col, const TDataValue& value);
   //! Removes the last row (its characters stay in the arena until Clear).
   void DropLastRow() {
-    if (RowCount() > 0) Cells_.resize(Cells_.size() - ColumnCount_);
+    if (Rows_ > 0) Cells_.resize(Cells_.size() - ColumnCount_), --Rows_;
   }
   //! Copies a whole row of another block (same column count) and returns its index.
   int AddRowFrom(const TRowBlock& other, int row);
@@ -102,6 +102,7 @@ class TRowBlock {
   };
   std::string_view View(const Cell& c) const { return std::string_view(Arena_.data() + c.Offset, c.Length); }
   int ColumnCount_;
+  int Rows_ = 0;  // kept, not divided out of Cells_ at every look
   std::vector<Cell> Cells_;
   std::string Arena_;
 };

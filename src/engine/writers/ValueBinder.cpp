@@ -83,6 +83,14 @@ bool IntegerText(std::string_view s, std::string& out) {
   return i == s.size() && digits > 0;
 }
 
+bool IsBareInteger(std::string_view s) {
+  std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
 std::optional<bool> BooleanWord(std::string_view s) {
   static const char* const kTrue[] = {"1", "-1", "true", "t", "yes", "y", "on"};
   static const char* const kFalse[] = {"0", "false", "f", "no", "n", "off"};
@@ -158,6 +166,8 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
       Number_.assign(v);
     }
     if (IsIntegerType(t)) {
+      // "-?[0-9]+" is its own integer text: no copy.
+      if (IsBareInteger(Number_)) return {true, TDataValue::Text(Number_), {}};
       if (!IntegerText(Number_, Scratch_)) return Fail(Quoted(text) + " is not an integer");
       return {true, TDataValue::Text(Scratch_), {}};
     }

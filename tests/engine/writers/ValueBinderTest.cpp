@@ -27,6 +27,8 @@ TEST(ValueBinder, ConvertsWithoutLosingValueOrMeaning) {
       {"plus sign dropped", ftInteger, TDataValue::Text("+7"), "7"},
       {"minus and leading zeros kept", ftLargeint, TDataValue::Text("-0012.00"), "-0012"},
       {"a sign alone is no integer", ftInteger, TDataValue::Text("+"), "!'+' is not an integer"},
+      {"two signs are no integer", ftInteger, TDataValue::Text("-+5"), "!'-+5' is not an integer"},
+      {"bare negative integer as it is", ftLargeint, TDataValue::Text("-42"), "-42"},
       {"decimal exact", ftBCD, TDataValue::Text("12345678901234567890123456789.01"),
        "12345678901234567890123456789.01"},
       {"exponent is a number", ftFloat, TDataValue::Text("1E5"), "1E5"},
