@@ -13,8 +13,11 @@
 
 namespace velmora {
 
-std::string TSqliteCursor::DoubleText(double v) {
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+void TSqliteCursor::DoubleTextInto(double v, std::string& text) {
+  if (std::isinf(v)) {
+    text = v < 0 ? "-Inf" : "Inf";
+    return;
+  }
   // The text "%.15g" gives when it reads back to v, else "%.16g" or "%.17g",
   // whichever reads back first. Found without printf and strtod (a third of
   // a copy's time went there): the shortest text that reads back to v has P
@@ -27,12 +30,17 @@ std::string TSqliteCursor::DoubleText(double v) {
   for (const char* p = buf; p < shortest.ptr && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') ++digits;
   auto general = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::max(15, digits));
-  std::string text(buf, general.ptr);
+  text.assign(buf, general.ptr);
   // SQLite's own form: always a decimal point ("42.0", "1.0e+20").
   if (text.find('.') == std::string::npos && text.find('n') == std::string::npos) {
     std::size_t e = text.find('e');
     text.insert(e == std::string::npos ? text.size() : e, ".0");
   }
+}
+
+std::string TSqliteCursor::DoubleText(double v) {
+  std::string text;
+  DoubleTextInto(v, text);
   return text;
 }
 
@@ -150,7 +158,7 @@ void TSqliteCursor::Close() noexcept {
 template <typename Make>
 TDataValue TSqliteCursor::TextOnce(int i, Make make) {
   if (TextRow_[i] != RowNumber_) {
-    Text_[i] = make();
+    make(Text_[i]);
     TextRow_[i] = RowNumber_;
   }
   return TDataValue::Text(Text_[i]);
@@ -175,10 +183,15 @@ TDataValue TSqliteCursor::Value(int i) {
     case SQLITE_NULL:
       return TDataValue();
     case SQLITE_INTEGER:
-      if (!Binary_[i]) return TextOnce(i, [&] { return std::to_string(sqlite3_column_int64(Stmt_, i)); });
+      if (!Binary_[i])
+        return TextOnce(i, [&](std::string& text) {
+          char buf[24];
+          text.assign(buf, std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(Stmt_, i)).ptr);
+        });
       break;
     case SQLITE_FLOAT:
-      if (!Binary_[i]) return TextOnce(i, [&] { return DoubleText(sqlite3_column_double(Stmt_, i)); });
+      if (!Binary_[i])
+        return TextOnce(i, [&](std::string& text) { DoubleTextInto(sqlite3_column_double(Stmt_, i), text); });
       break;
     case SQLITE_TEXT:
       if (!Binary_[i]) {
@@ -188,9 +201,9 @@ TDataValue TSqliteCursor::Value(int i) {
       break;
     default:
       if (!Binary_[i]) {
-        return TextOnce(i, [&] {
+        return TextOnce(i, [&](std::string& text) {
           const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(Stmt_, i));
-          return BlobLiteral(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt_, i)));
+          text = BlobLiteral(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt_, i)));
         });
       }
       break;

@@ -61,6 +61,8 @@ class TSqliteCursor {
 
   //! The shortest decimal text that reads back to exactly v (public for tests).
   static std::string DoubleText(double v);
+  //! DoubleText into text, whose memory is reused.
+  static void DoubleTextInto(double v, std::string& text);
   //! True when a declared column type is a binary one (public for tests).
   static bool IsBinaryDeclType(const char* declType);
 
@@ -75,7 +77,7 @@ class TSqliteCursor {
   std::vector<std::string> Text_;
   //! The row whose value Text_[i] holds (-1: none yet).
   std::vector<std::int64_t> TextRow_;
-  //! Text_[i] made once per row by make, then viewed.
+  //! Text_[i] made once per row by make (which writes it), then viewed.
   template <typename Make>
   TDataValue TextOnce(int i, Make make);
   void Step();
