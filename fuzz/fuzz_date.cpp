@@ -165,6 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // The direct writer of values in the standard form: what it takes, the
+  // full conversion reads to the same text; what it leaves, it leaves alone.
+  if (TDateFormatParserIntf::TDateTextWriter writer = parser->StandardTextWriter(setting)) {
+    std::string out = "untouched";
+    if (writer(value, out)) {
+      FUZZ_CHECK(parsed.has_value(), "the writer takes what the full conversion refuses: " + Show(value) + " / " +
+                                         Show(setting) + " -> " + Show(out));
+      FUZZ_CHECK(out == parsed->StandardText(),
+                 Show(value) + " / " + Show(setting) + ": " + Show(out) + " against " + Show(parsed->StandardText()));
+    } else {
+      FUZZ_CHECK(out == "untouched", "a refused value changed the output: " + Show(value) + " / " + Show(setting));
+    }
+  }
+
   // A sample column of the lines of the value.
   TSampleRows rows;
   for (const std::string& line : fuzz::SplitInput(value, '|')) rows.push_back({line});
