@@ -187,39 +187,24 @@ TDateLayout::TIsoShape TDateLayout::ShapeOf(const std::vector<TToken>& tokens) {
 
 bool TDateLayout::ReadStandard(std::string_view s, TIsoShape shape, TDateTimeValue& out) {
   if (shape == TIsoShape::None) return false;
-  auto digits = [s](std::size_t at, std::size_t n, int& v) {
-    v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-      if (!IsDigit(s[i])) return false;
-      v = v * 10 + (s[i] - '0');
-    }
-    return true;
-  };
   TDateTimeValue v;
-  if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(0, 4, v.Year) || !digits(5, 2, v.Month) ||
-      !digits(8, 2, v.Day))
+  std::size_t pos = 0;
+  auto two = [&](int& value) { return ReadNumber(s, pos, 2, 2, value); };
+  auto separator = [&](char c) { return pos < s.size() && s[pos++] == c; };
+  if (!ReadNumber(s, pos, 4, 4, v.Year) || !separator('-') || !two(v.Month) || !separator('-') || !two(v.Day))
     return false;
   v.HasDate = true;
-  if (s.size() == 10) {
-    // A layout with a time needs one in the text.
-    if (shape != TIsoShape::Date) return false;
-  } else {
-    if (s.size() < 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':' || !digits(11, 2, v.Hour) ||
-        !digits(14, 2, v.Minute) || !digits(17, 2, v.Second))
+  if (pos < s.size()) {
+    if (!separator(' ') || !two(v.Hour) || !separator(':') || !two(v.Minute) || !separator(':') || !two(v.Second))
       return false;
     v.HasTime = true;
-    if (s.size() > 19) {
-      const std::size_t n = s.size() - 20;
-      if (s[19] != '.' || n < 1 || n > 9) return false;
-      int nanos;
-      if (!digits(20, n, nanos)) return false;
-      for (std::size_t k = n; k < 9; ++k) nanos *= 10;
-      v.Nanosecond = nanos;
-      v.FractionDigits = static_cast<int>(n);
-    } else if (shape == TIsoShape::DateTimeFraction) {
-      return false;
-    }
+    // Up to nine fraction digits: more are not the standard form.
+    if (pos < s.size() && (!separator('.') || !ReadFraction(s, pos, v) || v.FractionDigits > 9)) return false;
   }
+  if (pos != s.size()) return false;
+  // A layout with a time needs one in the text, and one with a fraction a fraction.
+  if (!v.HasTime ? shape != TIsoShape::Date : shape == TIsoShape::DateTimeFraction && v.FractionDigits == 0)
+    return false;
   if (!v.IsValid()) return false;
   out = v;
   return true;

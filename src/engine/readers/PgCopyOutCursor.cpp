@@ -145,18 +145,16 @@ std::string TPgCopyOutCursor::ParseLine(const char* line, std::size_t size, cons
       values[col] = value;
       continue;
     }
-    if (!std::memchr(field, '\\', length) && !isBinary[col]) {
-      // Most fields need no change: they are handed out from the line itself.
-      values[col] = std::string_view(field, length);
-      if (isBool[col] && length == 1 && (field[0] == 't' || field[0] == 'f'))
-        values[col] = field[0] == 't' ? std::string_view("1") : std::string_view("0");
-      continue;
+    // Most fields need no change: they are handed out from the line itself.
+    std::string_view text(field, length);
+    if (isBinary[col] || std::memchr(field, '\\', length)) {
+      Unescape(field, fieldEnd, value);
+      if (isBinary[col] && !DecodeHexBytea(value))
+        return "column " + std::to_string(col + 1) + " is not bytea in hex output";
+      text = value;
     }
-    Unescape(field, fieldEnd, value);
-    if (isBinary[col] && !DecodeHexBytea(value))
-      return "column " + std::to_string(col + 1) + " is not bytea in hex output";
-    if (isBool[col] && value.size() == 1) value[0] = value[0] == 't' ? '1' : value[0] == 'f' ? '0' : value[0];
-    values[col] = value;
+    if (isBool[col] && text.size() == 1 && (text[0] == 't' || text[0] == 'f')) text = text[0] == 't' ? "1" : "0";
+    values[col] = text;
   }
   return {};
 }
