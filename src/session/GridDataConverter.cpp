@@ -101,6 +101,7 @@ void TGridDataConverter::Init() {
   Reader_ = nullptr;
   Writer_ = nullptr;
   BadFile_ = nullptr;
+  Preparing_ = false;
   if (!Item_) throw Exception("TGridDataConverter.Init: no convert item");
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item_->Prepare();
@@ -146,6 +147,8 @@ void TGridDataConverter::StartConvert() {
       Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       Writer_->BeforeWork();
     }
+    // The reader converts the rows it reads ahead, on its own thread.
+    if (TValuePreparer* preparer = Writer_->ValuePreparer()) Preparing_ = Reader_->SetPreparer(preparer);
     Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (!IgnoreRecordCount() && Status_.TotalRows > 0) Reader_->GotoIndex(1);
     Debug("TGridDataConverter.StartConvert Done");
@@ -187,7 +190,10 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
     try {
-      Writer_->SetValue(i, value);
+      if (Preparing_ && Reader_->PreparedValue(i, Prepared_))
+        Writer_->SetPreparedValue(i, value, Prepared_);
+      else
+        Writer_->SetValue(i, value);
     } catch (const std::exception& e) {
       // A writer that checks values as they are set (the SQL-file writer)
       // throws here; the row is abandoned and goes to the bad file whole.
@@ -286,6 +292,12 @@ void TGridDataConverter::DoAfterConvertOneRecord() {
 
 void TGridDataConverter::EndConvert() {
   std::int64_t lastRow = LastRow_;
+  // The writer's conversions end with the rows: the reader may have read
+  // ahead of where the load stopped, and the writer is finished below.
+  if (Preparing_) {
+    Reader_->SetPreparer(nullptr);
+    Preparing_ = false;
+  }
   try {
     if (!Item_->KeepsWriterOpen()) {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -305,6 +317,7 @@ void TGridDataConverter::EndConvert() {
 
 void TGridDataConverter::Done() {
   if (BadFile_) BadFile_->EndCreate();
+  Preparing_ = false;
   if (Reader_) Reader_->Close();
   if (Writer_) Writer_->SetRowFailureHandler(nullptr);
 }

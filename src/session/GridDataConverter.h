@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/DataValue.h"
+#include "engine/writers/ValueBinder.h"
 #include "session/ConvertStatus.h"
 
 namespace velmora {
@@ -107,6 +108,10 @@ class TGridDataConverter : public TIterativeConverter {
   std::int64_t StopRow_ = -1;
   //! The position of the last row handed to the writer.
   std::int64_t LastRow_ = 0;
+  //! The reader converts the writer's values as it reads ahead (see
+  //! TValuePreparer); Prepared_ holds the current one.
+  bool Preparing_ = false;
+  TBoundValue Prepared_;
   //! Counts a failed row, describes it and keeps it in the bad file; false
   //! once the error limit is passed. Failures of rows the reader has moved
   //! past carry their values; otherwise the reader's current row is used.

@@ -13,6 +13,9 @@
 
 namespace velmora {
 
+class TValuePreparer;
+struct TBoundValue;
+
 class TDataReader : public TObject {
  public:
   //! The current 1-based position; 0 before the first Open.
@@ -55,6 +58,15 @@ class TDataReader : public TObject {
   virtual std::string GetSourceDesc() = 0;
   //! Full path of the bad-record file of this source.
   virtual std::string GetBadFileName() = 0;
+
+  //! Asks the reader to convert the rows it reads ahead with the writer's
+  //! preparer (not owned); true when it will (before its first HasNext).
+  //! nullptr stops it: when this returns, no conversion is under way and
+  //! none follows. The base reads nothing ahead and converts nothing.
+  virtual bool SetPreparer(TValuePreparer* preparer) { return false; }
+  //! The current row's value of column i as the preparer converted it;
+  //! false when it was not converted (the caller converts it itself).
+  virtual bool PreparedValue(int i, TBoundValue& out) { return false; }
 
   std::int64_t RecordIndex = 0;
   bool HasHeaderRow = false;

@@ -1,8 +1,10 @@
 #include "engine/readers/PrefetchReader.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/Exception.h"
+#include "engine/writers/ValueBinder.h"
 
 namespace velmora {
 
@@ -13,6 +15,11 @@ void TPrefetchReader::Block::Clear(int columns) {
   FailColumn.clear();
   FailMessage.clear();
   FilteredRow.clear();
+  Bound.Reset(columns);
+  BoundSame.clear();
+  Prepared.clear();
+  PrepareFailColumn.clear();
+  PrepareFailures.clear();
   EndError = nullptr;
   EndErrorAtHasNext = false;
   Last = false;
@@ -39,7 +46,43 @@ void TPrefetchReader::OpenFirst(int n) {
 
 void TPrefetchReader::Close() {
   StopStreaming();
+  Preparer_ = nullptr;
   Inner_->Close();
+}
+
+bool TPrefetchReader::SetPreparer(TValuePreparer* preparer) {
+  if (!preparer) {
+    // Waits for the row being converted, if any: none follows.
+    std::lock_guard<std::mutex> g(PrepareLock_);
+    Preparer_ = nullptr;
+    return false;
+  }
+  if (Streaming_) return false;  // rows already read ahead were not converted
+  Preparer_ = preparer;
+  return true;
+}
+
+bool TPrefetchReader::PreparedValue(int i, TBoundValue& out) {
+  if (!Streaming_ || !OnRow()) return false;
+  const Block& b = *Current_;
+  if (b.Prepared.empty() || i < 0 || i >= b.Prepared[Row_]) return false;
+  if (b.PrepareFailColumn[Row_] == i) {
+    out.Ok = false;
+    out.Value = TDataValue();
+    out.Reason.clear();
+    for (const auto& [row, reason] : b.PrepareFailures)
+      if (row == Row_) out.Reason = reason;
+    return true;
+  }
+  out.Ok = true;
+  if (b.BoundSame[static_cast<std::size_t>(Row_) * Columns_ + i]) {
+    const int f = b.FilteredRow[Row_];
+    out.Value = f >= 0 ? b.Filtered.Value(f, i) : b.Raw.Value(Row_, i);
+  } else {
+    out.Value = b.Bound.Value(Row_, i);
+  }
+  out.Reason.clear();
+  return true;
 }
 
 void TPrefetchReader::GotoIndex(std::int64_t n) {
@@ -122,7 +165,7 @@ void TPrefetchReader::Produce() {
     return b;
   };
   auto hand = [this](std::unique_ptr<Block> b) {
-    b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize();
+    b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize() + b->Bound.ByteSize();
     {
       std::lock_guard<std::mutex> g(Lock_);
       ReadyBytes_ += b->Bytes;
@@ -183,6 +226,7 @@ void TPrefetchReader::Produce() {
       }
     }
     b->FilteredRow[r] = filteredRow;
+    PrepareRow(*b, r);
 
     bool end = Limit_ >= 0 && index >= Limit_;
     try {
@@ -213,6 +257,45 @@ void TPrefetchReader::Produce() {
       b->Clear(Columns_);
     }
     if (Cancel_.load(std::memory_order_relaxed)) return;
+  }
+}
+
+void TPrefetchReader::PrepareRow(Block& b, int r) {
+  std::lock_guard<std::mutex> g(PrepareLock_);
+  // Once a block has converted rows, every later row of it has its entries
+  // (none converted after the preparer was taken away).
+  if (!Preparer_ && b.Prepared.empty()) return;
+  b.Bound.AddRow();
+  b.BoundSame.resize(b.BoundSame.size() + static_cast<std::size_t>(Columns_), 0);
+  b.Prepared.push_back(0);
+  b.PrepareFailColumn.push_back(-1);
+  if (!Preparer_) return;
+  // The values the converter sets: those before a column that could not be
+  // read, up to the first that does not convert.
+  const int failed = b.FailColumn[r];
+  const int columns = std::min(failed >= 0 ? failed : Columns_, Preparer_->Columns());
+  const int filtered = b.FilteredRow[r];
+  for (int c = 0; c < columns; ++c) {
+    const TDataValue value = filtered >= 0 ? b.Filtered.Value(filtered, c) : b.Raw.Value(r, c);
+    b.Prepared[r] = c + 1;
+    std::string reason;
+    try {
+      TBoundValue v = Preparer_->Prepare(c, value);
+      if (v.Ok) {
+        if (v.Value == value)
+          b.BoundSame[static_cast<std::size_t>(r) * Columns_ + c] = 1;
+        else
+          b.Bound.Set(r, c, v.Value);
+        continue;
+      }
+      reason = std::move(v.Reason);
+    } catch (const std::exception& e) {
+      // The writer reports what its conversion threw as the value's failure.
+      reason = e.what();
+    }
+    b.PrepareFailColumn[r] = c;
+    b.PrepareFailures.emplace_back(r, std::move(reason));
+    return;
   }
 }
 

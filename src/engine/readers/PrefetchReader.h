@@ -18,10 +18,17 @@
 //! threw). The producer stops at the record count when the converter stops
 //! there, so a window of rows does not read the rest of the source.
 //!
+//! With a writer's preparer (SetPreparer), the producer also converts each
+//! row's values as the writer would, right after reading them, so that the
+//! converter's thread only hands them on. It converts exactly the values the
+//! converter would set, in the same order: a row's columns up to the one
+//! that could not be read, and up to the first one that does not convert.
+//!
 //! Threads: every public function is called by the converter's thread. The
 //! inner reader is used by the producer while it runs and by the converter's
 //! thread otherwise; Close (or the destructor) stops and joins the producer
-//! before closing the inner reader. The inner reader is not owned.
+//! before closing the inner reader. The inner reader is not owned; nor is
+//! the preparer, which the producer uses until SetPreparer(nullptr) or Close.
 
 #include <atomic>
 #include <condition_variable>
@@ -73,6 +80,8 @@ class TPrefetchReader : public TDataReader {
   bool IgnoreRecordCount() override;
   std::string GetSourceDesc() override { return Inner_->GetSourceDesc(); }
   std::string GetBadFileName() override { return Inner_->GetBadFileName(); }
+  bool SetPreparer(TValuePreparer* preparer) override;
+  bool PreparedValue(int i, TBoundValue& out) override;
 
  private:
   struct Block {
@@ -85,6 +94,16 @@ class TPrefetchReader : public TDataReader {
     std::vector<std::string> FailMessage;
     //! Per row: its row in Filtered, or -1 when the written values are the values.
     std::vector<int> FilteredRow;
+    //! With a preparer: per row, the columns it converted (the first one that
+    //! did not convert included) into Bound, and the one that did not (-1:
+    //! none), its reason kept in PrepareFailures (row, reason). Empty without.
+    //! Per cell, BoundSame is 1 where the converted value is the value as read
+    //! (it is not copied into Bound).
+    TRowBlock Bound;
+    std::vector<std::uint8_t> BoundSame;
+    std::vector<int> Prepared;
+    std::vector<int> PrepareFailColumn;
+    std::vector<std::pair<int, std::string>> PrepareFailures;
     //! After the last row: the inner reader failed to move on (Next) or to
     //! tell whether there is a row (HasNext); EndIndex is its position then.
     std::exception_ptr EndError;
@@ -115,6 +134,11 @@ class TPrefetchReader : public TDataReader {
   // once a row without the lock.
   std::atomic<bool> Cancel_{false};
 
+  // The writer's preparer: set by the converter's thread before streaming,
+  // cleared under PrepareLock_, which the producer holds while it converts a row.
+  std::mutex PrepareLock_;
+  TValuePreparer* Preparer_ = nullptr;
+
   // converter side
   std::unique_ptr<Block> Current_;
   int Row_ = 0;             // row of Current_
@@ -125,6 +149,8 @@ class TPrefetchReader : public TDataReader {
   void StartStreaming();
   void StopStreaming() noexcept;
   void Produce();
+  //! Converts the values of row r of b the converter will set, with the preparer if there is one.
+  void PrepareRow(Block& b, int r);
   //! Takes the next block from the queue (waits); false when none will come.
   void TakeBlock();
   bool OnRow() const { return Current_ && Row_ < Current_->Raw.RowCount(); }

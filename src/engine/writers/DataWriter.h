@@ -26,6 +26,9 @@
 
 namespace velmora {
 
+class TValuePreparer;
+struct TBoundValue;
+
 class TTableStruct;
 
 //! Rows of a source sample, each a list of texts by column position.
@@ -64,6 +67,14 @@ class TDataWriter : public TObject {
   //! Column i of the current row (position in GetFieldNames).
   virtual void SetValue(int i, const TDataValue& value) {}
   void SetValue(int i, std::string_view text) { SetValue(i, TDataValue::Text(text)); }
+  //! What converts this writer's values ahead of it on another thread
+  //! (TValuePreparer); nullptr when the writer converts in SetValue only.
+  //! Valid from BeforeWork to AfterWork. While a reader uses it, every value
+  //! it converted must come through SetPreparedValue, so that the writer's
+  //! thread and the reader's never convert at the same time.
+  virtual TValuePreparer* ValuePreparer() { return nullptr; }
+  //! SetValue with the value as the preparer converted it.
+  virtual void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) { SetValue(i, value); }
   virtual void Write() {}
   //! Reports now the failures of rows written but not yet judged (a writer
   //! that judges a window after the next one is gathered): called before a

@@ -42,6 +42,8 @@ class TUniDBWriter : public TDBWriter {
   void AfterWork() override;
   void BeginRecord() override;
   void SetValue(int i, const TDataValue& value) override;
+  TValuePreparer* ValuePreparer() override;
+  void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) override;
   void Write() override;
   void SettleWrites() override;
   //! "To Table: " + the qualified table name.

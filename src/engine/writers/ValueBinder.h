@@ -54,6 +54,21 @@ struct TBoundValue {
   std::string Reason;
 };
 
+//! Converts a writer's values ahead of it, on the thread that reads the
+//! source (see TDataReader::SetPreparer), so that the writer's thread only
+//! stores and sends them. Prepare gives what the writer's SetValue would
+//! make of the value: it is called from one thread at a time, row by row and
+//! column by column in the order the converter sets them, and never while
+//! the writer converts a value itself.
+class TValuePreparer {
+ public:
+  virtual ~TValuePreparer() = default;
+  //! Columns that Prepare takes (0 to Columns() - 1).
+  virtual int Columns() const = 0;
+  //! The converted value; its characters are valid until the next call.
+  virtual TBoundValue Prepare(int col, const TDataValue& value) = 0;
+};
+
 class TValueBinder {
  public:
   //! True for the texts that stand for NULL in any column: "null" and "(null)" (exact case).

@@ -58,7 +58,7 @@ void TDBWriteExecutor::BeginRow(std::int64_t tag) {
   Entries_.push_back(std::move(e));
 }
 
-void TDBWriteExecutor::SetValue(int i, const TDataValue& value) {
+void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bound) {
   if (!InRow_ || Stopped_) return;
   if (i < 0 || i >= static_cast<int>(Columns_.size()))
     throw Exception("Column index " + std::to_string(i) + " is out of range (the target has " +
@@ -66,7 +66,9 @@ void TDBWriteExecutor::SetValue(int i, const TDataValue& value) {
   Entry& e = Entries_.back();
   Received_.Set(e.Received, i, value);
   if (e.FailColumn >= 0) return;
-  TBoundValue b = Binder_.Convert(i, Columns_[i], value, Hooks_);
+  TBoundValue made;
+  if (!bound) made = Binder_.Convert(i, Columns_[i], value, Hooks_);
+  const TBoundValue& b = bound ? *bound : made;
   if (!b.Ok) {
     e.FailColumn = i;
     e.FailMessage = "Column " + Columns_[i].Name + ": " + b.Reason;

@@ -76,7 +76,11 @@ class TDBWriteExecutor {
   void BeginRow(std::int64_t tag);
   //! Column i of the current row. Throws only without a handler, for a value
   //! that does not convert ("Column <name>: <reason>").
-  void SetValue(int i, const TDataValue& value);
+  void SetValue(int i, const TDataValue& value) { Set(i, value, nullptr); }
+  //! SetValue with the value as Preparer() converted it.
+  void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) { Set(i, value, &bound); }
+  //! Converts values as SetValue does, with a binder of its own (see TValuePreparer).
+  TValuePreparer* Preparer() { return &Preparer_; }
   //! Hands the row over. Throws Exception for failures that end the load
   //! (commit, lost connection), and without a handler for the row's failure.
   void Write();
@@ -114,10 +118,23 @@ class TDBWriteExecutor {
     int FailColumn = -1;
     std::string FailMessage;
   };
+  class TPreparer : public TValuePreparer {
+   public:
+    explicit TPreparer(TDBWriteExecutor& owner) : Owner_(owner) {}
+    int Columns() const override { return static_cast<int>(Owner_.Columns_.size()); }
+    TBoundValue Prepare(int col, const TDataValue& value) override {
+      return Binder_.Convert(col, Owner_.Columns_[col], value, Owner_.Hooks_);
+    }
+
+   private:
+    TDBWriteExecutor& Owner_;
+    TValueBinder Binder_;
+  };
   std::unique_ptr<TWriteChannel> Channel_;
   std::vector<TColumnBinding> Columns_;
   TValueHooks Hooks_;
   TValueBinder Binder_;
+  TPreparer Preparer_{*this};
   TReport Report_;
   bool Deferred_ = false;
   int CommitCount_ = 1000;
@@ -146,6 +163,8 @@ class TDBWriteExecutor {
   TRowBlock FlightReceived_, FlightBound_;
   std::vector<Entry> FlightEntries_;
 
+  //! Stores column i's value and its conversion (bound, or made here when null).
+  void Set(int i, const TDataValue& value, const TBoundValue* bound);
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
   //! Whether a window goes out in one unit (else row by row).
   bool SendsWindows() const;

@@ -13,6 +13,7 @@
 #include "../MemoryReader.h"
 #include "base/Exception.h"
 #include "engine/readers/PrefetchReader.h"
+#include "engine/writers/ValueBinder.h"
 
 namespace velmora::test {
 namespace {
@@ -188,6 +189,124 @@ TEST(PrefetchReaderTest, LargeRowsAreReadAheadOneBlockAtATime) {
     EXPECT_EQ(std::string(ahead.FilteredValue(1).Data()), rows[seen - 1][1].Data);
   }
   EXPECT_EQ(seen, 20);
+  ahead.Close();
+}
+
+// A writer's conversion for the tests: column 0 as it is, column 1 marked;
+// the 5 of column 0 does not convert. It notes what it was given, in order.
+class TNotingPreparer : public TValuePreparer {
+ public:
+  std::vector<std::string> Calls;
+  int Columns() const override { return 2; }
+  TBoundValue Prepare(int col, const TDataValue& value) override {
+    std::string text = value.IsNull() ? "NULL" : std::string(value.Data());
+    Calls.push_back(std::to_string(col) + "=" + text);
+    if (col == 0 && text == "5") return {false, TDataValue(), "not convertible: " + text};
+    if (col == 0 || value.IsNull()) return {true, value, {}};
+    Made_ = "<" + text + ">";
+    return {true, TDataValue::Text(Made_), {}};
+  }
+
+ private:
+  std::string Made_;
+};
+
+// The converter's loop with a writer that converts as it sets, as the
+// executor does: a row's values up to one that cannot be read, and none
+// after the first that does not convert. Returns what the writer was given.
+std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct, bool prepared) {
+  std::vector<std::string> set;
+  try {
+    r.Open();
+    const bool preparing = prepared && r.SetPreparer(&direct);
+    std::int64_t total = r.GetRecordCount();
+    bool ignore = r.IgnoreRecordCount() || total < 0;
+    if (!ignore && total > 0) r.GotoIndex(1);
+    while (r.HasNext()) {
+      if (!ignore && r.GetRecordIndex() > total) break;
+      for (int i = 0; i < r.GetFieldCount(); ++i) {
+        TDataValue v;
+        try {
+          v = r.FilteredValue(i);
+        } catch (const std::exception&) {
+          break;
+        }
+        TBoundValue b;
+        if (preparing) {
+          if (!r.PreparedValue(i, b)) ADD_FAILURE() << "row " << r.GetRecordIndex() << " column " << i << " not prepared";
+        } else {
+          b = direct.Prepare(i, v);
+        }
+        set.push_back(std::to_string(r.GetRecordIndex()) + ":" + std::to_string(i) + " " +
+                      (b.Ok ? (b.Value.IsNull() ? "NULL" : std::string(b.Value.Data())) : "failed: " + b.Reason));
+        if (!b.Ok) break;
+      }
+      r.Next();
+    }
+  } catch (const std::exception& e) {
+    set.push_back("error: " + std::string(e.what()));
+  }
+  r.SetPreparer(nullptr);
+  r.Close();
+  return set;
+}
+
+TEST(PrefetchReaderTest, ConvertsAheadExactlyWhatTheConverterSets) {
+  // The same values, converted in the same order, whether the writer converts
+  // them as they are set or the producer converts them ahead: a conversion
+  // with side effects (a date format detected from the first value) must not
+  // see a value the converter never sets.
+  struct Case {
+    const char* Name;
+    int Rows;
+    Faults F;
+  };
+  const Case cases[] = {
+      {"plain (row 5 does not convert in its first column)", 7, {}},
+      {"value fails", 7, {.ValueFailRow = 4}},
+      {"value fails on the first column", 7, {.ValueFailRow = 2, .ValueFailColumn = 0}},
+      {"value fails where the conversion would", 7, {.ValueFailRow = 5}},
+      {"fetch fails", 7, {.NextFailRow = 3}},
+      {"has-next fails", 7, {.HasNextFailRow = 6}},
+      {"stops at the count", 7, {.Count = 4}},
+      {"written values differ", 7, {.UpperFiltered = true}},
+  };
+  for (const Case& c : cases) {
+    for (int blockRows : {1, 3, 512}) {
+      SCOPED_TRACE(std::string(c.Name) + ", blocks of " + std::to_string(blockRows));
+      TScriptedReader directReader(c.Rows, c.F);
+      TNotingPreparer direct;
+      const std::vector<std::string> expected = DriveConverting(directReader, direct, false);
+      TScriptedReader inner(c.Rows, c.F);
+      TPrefetchReader ahead(&inner);
+      ahead.BlockRows = blockRows;
+      ahead.QueueBlocks = 2;
+      TNotingPreparer early;
+      EXPECT_EQ(DriveConverting(ahead, early, true), expected);
+      EXPECT_EQ(early.Calls, direct.Calls);
+    }
+  }
+}
+
+TEST(PrefetchReaderTest, ConvertsNothingOnceThePreparerIsTakenAway) {
+  TScriptedReader inner(5000, {});
+  TPrefetchReader ahead(&inner);
+  ahead.BlockRows = 4;
+  ahead.QueueBlocks = 2;
+  TNotingPreparer preparer;
+  ahead.Open();
+  ASSERT_TRUE(ahead.SetPreparer(&preparer));
+  ASSERT_TRUE(ahead.HasNext());
+  EXPECT_FALSE(ahead.SetPreparer(&preparer)) << "rows read ahead before it were not converted";
+  ahead.SetPreparer(nullptr);
+  const std::size_t calls = preparer.Calls.size();
+  int rows = 0;
+  for (; ahead.HasNext(); ahead.Next()) ++rows;
+  EXPECT_EQ(rows, 5000);
+  EXPECT_EQ(preparer.Calls.size(), calls) << "converted after it was taken away";
+  EXPECT_LT(calls, 100u);
+  TBoundValue b;
+  EXPECT_FALSE(ahead.PreparedValue(0, b)) << "past the end";
   ahead.Close();
 }
 
