@@ -5,6 +5,8 @@
 // scenarios in OdbcWriteChannelTest.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include "base/Log.h"
@@ -123,6 +125,47 @@ TEST_F(PgCopyExecutorTest, RowsRefusedAtTheEdgesOfAWindowsStatements) {
   EXPECT_EQ(batch.BadFile, one.BadFile);
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
   EXPECT_EQ(batch.Committed, 11596);
+}
+
+// Values converted ahead (on the read-ahead thread) must reach the target
+// exactly as values converted when they are set: the same rows, failures,
+// bad-record file and commits, also where a value is left to the server's
+// text input.
+TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
+  // Windows of 1000 rows; after a window with a refused row the next one goes
+  // row by row, so each fault below sits in a window that goes whole.
+  test::Scenario s = test::Scenario::Numbered(7200);
+  s.Rows[1199][0] = "x12";                     // a value that does not convert, mid-window
+  s.Rows[2499][0] = "1";                       // a duplicate key
+  s.Rows[4099][1] = s.Rows[4100][2] = "<null>";
+  s.Rows[5299][2] = "1.25e2";                  // left to the server's text input; later windows in text
+  s.Rows[7099][2] = " 7";
+  s.Rows[7149][1] = std::string(25, 'n');      // longer than varchar(20)
+  test::ScenarioResult one = Run(NewTable("ahead_one"), false, s, 0, ftString);
+  test::ScenarioResult batch = Run(NewTable("ahead_batch"), true, s, 0, ftString);
+  s.Prepared = true;
+  test::ScenarioResult ahead = Run(NewTable("ahead_prep"), true, s, 0, ftString);
+  ASSERT_EQ(one.Failures.size(), 3u);
+  EXPECT_EQ(one.Failures[0], "1200 value Column id: 'x12' is not an integer");
+  EXPECT_EQ(one.TargetRows.size(), 7197u);
+  auto has = [&](const char* row) {
+    return std::find(one.TargetRows.begin(), one.TargetRows.end(), row) != one.TargetRows.end();
+  };
+  EXPECT_TRUE(has("4100|<null>|4100.50"));
+  EXPECT_TRUE(has("4101|name 4101|<null>"));
+  EXPECT_TRUE(has("5300|name 5300|125.00"));
+  EXPECT_TRUE(has("7100|name 7100|7.00"));
+  for (const test::ScenarioResult* r : {&batch, &ahead}) {
+    EXPECT_EQ(r->Failures, one.Failures);
+    EXPECT_EQ(r->BadFile, one.BadFile);
+    EXPECT_EQ(r->TargetRows, one.TargetRows);
+    EXPECT_EQ(r->Committed, 7197);
+  }
+  // Only the windows with a duplicate, a value left to the text input and an
+  // over-long text go again row by row: a window whose rows went out with
+  // another row's values would fail and go again too.
+  EXPECT_EQ(batch.Replays, 3);
+  EXPECT_EQ(ahead.Replays, batch.Replays);
 }
 
 TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {

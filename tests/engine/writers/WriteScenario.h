@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "engine/writers/BadFileCreator.h"
 #include "engine/writers/WriteExecutor.h"
 #include "support/TestEnv.h"
@@ -15,6 +16,9 @@ namespace velmora::test {
 struct Scenario {
   std::vector<std::vector<std::string>> Rows;  // "<null>" stands for NULL
   int MaxErrors = 0;                           // 0: no limit
+  // Values converted ahead by the executor's preparer, as the read-ahead
+  // thread converts them, instead of by SetValue.
+  bool Prepared = false;
   // Rows id, "name <id>", "<id>.50".
   static Scenario Numbered(int n) {
     Scenario s;
@@ -29,6 +33,8 @@ struct ScenarioResult {
   std::string BadFile;
   std::vector<std::string> TargetRows;
   std::int64_t Handed = 0, Committed = 0;
+  // Windows that failed as a whole and went again row by row.
+  int Replays = 0;
 };
 
 inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
@@ -53,16 +59,27 @@ inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
         return !(s.MaxErrors > 0 && errors > s.MaxErrors);
       },
       true);
+  // The debug log tells which windows went again row by row.
+  struct TListen {
+    TMemoryLogAppender Log;
+    TListen() { TLog::Logger().AddAppender(&Log); }
+    ~TListen() { TLog::Logger().RemoveAppender(&Log); }
+  } listen;
   ex.Prepare();
   for (std::size_t i = 0; i < s.Rows.size() && !ex.Stopped(); ++i) {
     ex.BeginRow(static_cast<std::int64_t>(i + 1));
     for (std::size_t c = 0; c < s.Rows[i].size(); ++c) {
       const std::string& v = s.Rows[i][c];
-      ex.SetValue(static_cast<int>(c), v == "<null>" ? TDataValue() : TDataValue::Text(v));
+      const TDataValue value = v == "<null>" ? TDataValue() : TDataValue::Text(v);
+      if (s.Prepared)
+        ex.SetPreparedValue(static_cast<int>(c), value, ex.Preparer()->Prepare(static_cast<int>(c), value));
+      else
+        ex.SetValue(static_cast<int>(c), value);
     }
     ex.Write();
   }
   ex.Finish();
+  for (const std::string& line : listen.Log.Lines()) r.Replays += line.find("replaying row by row") != std::string::npos;
   bad.AfterWork();
   r.BadFile = ReadFile(badName);
   r.Handed = ex.RowsHanded();
