@@ -126,9 +126,9 @@ std::string TPgCopyOutCursor::ParseLine(const char* line, std::size_t size, cons
     if (!tab && col + 1 < columns)
       return "the row has " + std::to_string(col + 1) + " fields, " + std::to_string(columns) + " expected";
     if (tab && col + 1 == columns) return "the row has more than " + std::to_string(columns) + " fields";
-    const std::size_t length = static_cast<std::size_t>(fieldEnd - p);
+    const char* const field = p;
+    const std::size_t length = static_cast<std::size_t>(fieldEnd - field);
     p = tab ? tab + 1 : end;
-    const char* const field = fieldEnd - length;
     if (length == 2 && field[0] == '\\' && field[1] == 'N') {
       isNull[col] = 1;
       values[col] = {};

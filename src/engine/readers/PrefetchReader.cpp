@@ -125,6 +125,7 @@ void TPrefetchReader::StartStreaming() {
   Ready_.clear();
   ReadyBytes_ = 0;
   Cancel_ = false;
+  PrepareStream_ = Preparer_ != nullptr;
   Streaming_ = true;
   Producer_ = std::thread([this] { Produce(); });
 }
@@ -261,6 +262,7 @@ void TPrefetchReader::Produce() {
 }
 
 void TPrefetchReader::PrepareRow(Block& b, int r) {
+  if (!PrepareStream_) return;
   std::lock_guard<std::mutex> g(PrepareLock_);
   // Once a block has converted rows, every later row of it has its entries
   // (none converted after the preparer was taken away).

@@ -135,9 +135,11 @@ class TPrefetchReader : public TDataReader {
   std::atomic<bool> Cancel_{false};
 
   // The writer's preparer: set by the converter's thread before streaming,
-  // cleared under PrepareLock_, which the producer holds while it converts a row.
+  // cleared under PrepareLock_, which the producer holds while it converts a
+  // row. PrepareStream_: the stream began with one (else rows go without the lock).
   std::mutex PrepareLock_;
   TValuePreparer* Preparer_ = nullptr;
+  bool PrepareStream_ = false;
 
   // converter side
   std::unique_ptr<Block> Current_;

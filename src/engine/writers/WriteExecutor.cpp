@@ -66,9 +66,9 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
   Entry& e = Entries_.back();
   Received_.Set(e.Received, i, value);
   if (e.FailColumn >= 0) return;
-  TBoundValue made;
-  if (!bound) made = Binder_.Convert(i, Columns_[i], value, Hooks_);
-  const TBoundValue& b = bound ? *bound : made;
+  // A value converted ahead is taken as it is; no conversion is made for it.
+  std::optional<TBoundValue> made;
+  const TBoundValue& b = bound ? *bound : made.emplace(Binder_.Convert(i, Columns_[i], value, Hooks_));
   if (!b.Ok) {
     e.FailColumn = i;
     e.FailMessage = "Column " + Columns_[i].Name + ": " + b.Reason;
