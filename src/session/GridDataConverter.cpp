@@ -175,6 +175,7 @@ void TGridDataConverter::ConvertOneRecord() {
   std::int64_t position = Reader_->GetRecordIndex();
   Writer_->SetRecordTag(position);
   Writer_->BeginRecord();
+  bool allPrepared = Preparing_;
   for (int i = 0; i < FieldCount_; ++i) {
     TDataValue value;
     try {
@@ -190,10 +191,12 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
     try {
-      if (Preparing_ && Reader_->PreparedValue(i, Prepared_))
+      if (Preparing_ && Reader_->PreparedValue(i, Prepared_)) {
         Writer_->SetPreparedValue(i, value, Prepared_);
-      else
+      } else {
+        allPrepared = false;
         Writer_->SetValue(i, value);
+      }
     } catch (const std::exception& e) {
       // A writer that checks values as they are set (the SQL-file writer)
       // throws here; the row is abandoned and goes to the bad file whole.
@@ -205,6 +208,10 @@ void TGridDataConverter::ConvertOneRecord() {
       OnFailure(f);
       return;
     }
+  }
+  if (allPrepared) {
+    const TDataValue encoded = Reader_->PreparedEncoding();
+    if (!encoded.IsNull()) Writer_->SetPreparedEncoding(encoded);
   }
   try {
     Writer_->Write();

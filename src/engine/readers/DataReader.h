@@ -67,6 +67,9 @@ class TDataReader : public TObject {
   //! The current row's value of column i as the preparer converted it;
   //! false when it was not converted (the caller converts it itself).
   virtual bool PreparedValue(int i, TBoundValue& out) { return false; }
+  //! The current row as the preparer encoded it (TValuePreparer::EncodeRow),
+  //! valid until the next row; NULL when it did not.
+  virtual TDataValue PreparedEncoding() { return {}; }
 
   std::int64_t RecordIndex = 0;
   bool HasHeaderRow = false;

@@ -20,6 +20,7 @@ void TPrefetchReader::Block::Clear(int columns) {
   Prepared.clear();
   PrepareFailColumn.clear();
   PrepareFailures.clear();
+  Wire.Reset(1);
   EndError = nullptr;
   EndErrorAtHasNext = false;
   Last = false;
@@ -83,6 +84,12 @@ bool TPrefetchReader::PreparedValue(int i, TBoundValue& out) {
   }
   out.Reason.clear();
   return true;
+}
+
+TDataValue TPrefetchReader::PreparedEncoding() {
+  if (!Streaming_ || !OnRow()) return {};
+  const Block& b = *Current_;
+  return Row_ < b.Wire.RowCount() ? b.Wire.Value(Row_, 0) : TDataValue();
 }
 
 void TPrefetchReader::GotoIndex(std::int64_t n) {
@@ -166,7 +173,7 @@ void TPrefetchReader::Produce() {
     return b;
   };
   auto hand = [this](std::unique_ptr<Block> b) {
-    b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize() + b->Bound.ByteSize();
+    b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize() + b->Bound.ByteSize() + b->Wire.ByteSize();
     {
       std::lock_guard<std::mutex> g(Lock_);
       ReadyBytes_ += b->Bytes;
@@ -268,6 +275,7 @@ void TPrefetchReader::PrepareRow(Block& b, int r) {
   // (none converted after the preparer was taken away).
   if (!Preparer_ && b.Prepared.empty()) return;
   b.Bound.AddRow();
+  b.Wire.AddRow();
   b.BoundSame.resize(b.BoundSame.size() + static_cast<std::size_t>(Columns_), 0);
   b.Prepared.push_back(0);
   b.PrepareFailColumn.push_back(-1);
@@ -299,6 +307,15 @@ void TPrefetchReader::PrepareRow(Block& b, int r) {
     b.PrepareFailures.emplace_back(r, std::move(reason));
     return;
   }
+  // Every value the writer takes converted: the row as it will be sent.
+  if (columns != Preparer_->Columns()) return;
+  EncodeValues_.clear();
+  for (int c = 0; c < columns; ++c)
+    EncodeValues_.push_back(b.BoundSame[static_cast<std::size_t>(r) * Columns_ + c]
+                                ? (filtered >= 0 ? b.Filtered.Value(filtered, c) : b.Raw.Value(r, c))
+                                : b.Bound.Value(r, c));
+  EncodeBuffer_.clear();
+  if (Preparer_->EncodeRow(EncodeValues_, EncodeBuffer_)) b.Wire.Set(r, 0, TDataValue::Bytes(EncodeBuffer_));
 }
 
 void TPrefetchReader::TakeBlock() {

@@ -82,6 +82,7 @@ class TPrefetchReader : public TDataReader {
   std::string GetBadFileName() override { return Inner_->GetBadFileName(); }
   bool SetPreparer(TValuePreparer* preparer) override;
   bool PreparedValue(int i, TBoundValue& out) override;
+  TDataValue PreparedEncoding() override;
 
  private:
   struct Block {
@@ -104,6 +105,9 @@ class TPrefetchReader : public TDataReader {
     std::vector<int> Prepared;
     std::vector<int> PrepareFailColumn;
     std::vector<std::pair<int, std::string>> PrepareFailures;
+    //! Per row with entries above, the row as the preparer encoded it when
+    //! all its values converted (one column; NULL: not encoded).
+    TRowBlock Wire;
     //! After the last row: the inner reader failed to move on (Next) or to
     //! tell whether there is a row (HasNext); EndIndex is its position then.
     std::exception_ptr EndError;
@@ -140,6 +144,9 @@ class TPrefetchReader : public TDataReader {
   std::mutex PrepareLock_;
   TValuePreparer* Preparer_ = nullptr;
   bool PrepareStream_ = false;
+  // The producer's scratch for encoding a row.
+  std::vector<TDataValue> EncodeValues_;
+  std::string EncodeBuffer_;
 
   // converter side
   std::unique_ptr<Block> Current_;

@@ -75,6 +75,9 @@ class TDataWriter : public TObject {
   virtual TValuePreparer* ValuePreparer() { return nullptr; }
   //! SetValue with the value as the preparer converted it.
   virtual void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) { SetValue(i, value); }
+  //! After every value of the row came through SetPreparedValue: the row as
+  //! the preparer encoded it (TValuePreparer::EncodeRow).
+  virtual void SetPreparedEncoding(const TDataValue& encoded) {}
   virtual void Write() {}
   //! Reports now the failures of rows written but not yet judged (a writer
   //! that judges a window after the next one is gathered): called before a

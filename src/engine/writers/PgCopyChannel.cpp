@@ -45,6 +45,30 @@ bool IsBinary(TFieldType t) {
   return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftTypedBinary;
 }
 
+// A binary window's row: the field count, then each field. Large fields are
+// left to the channel, which sends them from where they are.
+class TPgBinaryRowEncoder : public TRowEncoder {
+ public:
+  explicit TPgBinaryRowEncoder(std::vector<TPgBinaryType> types) : Types_(std::move(types)) {}
+  bool Encode(const std::vector<TDataValue>& values, std::string& out) const override {
+    if (values.size() != Types_.size()) return false;
+    const std::size_t at = out.size();
+    const auto n = static_cast<int>(values.size());
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n);
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      if (values[c].Size() > kCopyChunk || !AppendPgBinaryField(out, Types_[c], values[c])) {
+        out.resize(at);
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const std::vector<TPgBinaryType> Types_;
+};
+
 }  // namespace
 
 TPgConnection::TPgConnection(const std::map<std::string, std::string>& settings) {
@@ -199,6 +223,8 @@ std::vector<TPgBinaryType> TPgCopyChannel::ColumnBinaryTypes() {
 
 void TPgCopyChannel::Prepare() {
   BinaryTypes_ = ColumnBinaryTypes();
+  Encoder_.reset();
+  if (!BinaryTypes_.empty()) Encoder_ = std::make_shared<TPgBinaryRowEncoder>(BinaryTypes_);
   PGresult* res = PQprepare(Conn_, kInsertName, InsertSql_.c_str(), 0, nullptr);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
   std::string msg = ok ? "" : ServerMessage(Conn_, res);
@@ -350,9 +376,13 @@ void TPgCopyChannel::CloseStatement() {
   if (PQputCopyEnd(Conn_, error) != 1) SendFailed_ = true;
 }
 
-void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
+void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row, std::string_view encoded) {
   if (!InWindow_ || SendFailed_ || !RowFailure_.empty()) return;
-  if (WindowBinary_) {
+  if (WindowBinary_ && !encoded.empty()) {
+    // Encoded ahead with the binary forms this window goes in (they only
+    // ever change to none, and then windows go in text).
+    Buffer_.append(encoded);
+  } else if (WindowBinary_) {
     const int n = rows.ColumnCount();
     Buffer_ += static_cast<char>(n >> 8);
     Buffer_ += static_cast<char>(n);
@@ -373,6 +403,8 @@ void TPgCopyChannel::StreamRow(const TRowBlock& rows, int row) {
         return;
       }
     }
+  }
+  if (WindowBinary_) {
     ++WindowRows_;
     if (++StatementRows_ >= kBinaryRowsPerCopy && WindowRows_ < kBinaryRowsPerCopy * kBinaryCopiesPerWindow) {
       EndStatement();

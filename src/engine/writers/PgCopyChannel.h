@@ -70,7 +70,8 @@ class TPgCopyChannel : public TWriteChannel {
   void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;
   bool CanStream() const override { return true; }
   void StreamBegin() override;
-  void StreamRow(const TRowBlock& rows, int row) override;
+  void StreamRow(const TRowBlock& rows, int row, std::string_view encoded = {}) override;
+  std::shared_ptr<const TRowEncoder> RowEncoder() const override { return Encoder_; }
   void StreamEnd() override;
   bool CanFinishAhead() const override { return true; }
   void StreamFinish() override;
@@ -85,6 +86,9 @@ class TPgCopyChannel : public TWriteChannel {
   std::string CopySql_, CopyBinarySql_, InsertSql_;
   //! Per column, its binary form; empty when windows go in text.
   std::vector<TPgBinaryType> BinaryTypes_;
+  //! Encodes binary rows ahead (made with BinaryTypes_ at Prepare; its rows
+  //! are used only while windows go in binary).
+  std::shared_ptr<const TRowEncoder> Encoder_;
   //! The open window goes in binary.
   bool WindowBinary_ = false;
   std::string Buffer_;

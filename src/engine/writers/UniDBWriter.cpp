@@ -161,6 +161,10 @@ void TUniDBWriter::SetPreparedValue(int i, const TDataValue& value, const TBound
   if (Executor_) Executor_->SetPreparedValue(i, value, bound);
 }
 
+void TUniDBWriter::SetPreparedEncoding(const TDataValue& encoded) {
+  if (Executor_) Executor_->SetEncodedRow(encoded);
+}
+
 void TUniDBWriter::Write() {
   if (!Executor_) return;
   Executor_->Write();

@@ -44,6 +44,7 @@ class TUniDBWriter : public TDBWriter {
   void SetValue(int i, const TDataValue& value) override;
   TValuePreparer* ValuePreparer() override;
   void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) override;
+  void SetPreparedEncoding(const TDataValue& encoded) override;
   void Write() override;
   void SettleWrites() override;
   //! "To Table: " + the qualified table name.

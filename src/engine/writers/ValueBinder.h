@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/FieldTypes.h"
@@ -67,6 +68,10 @@ class TValuePreparer {
   virtual int Columns() const = 0;
   //! The converted value; its characters are valid until the next call.
   virtual TBoundValue Prepare(int col, const TDataValue& value) = 0;
+  //! Appends a row whose values all converted (the Columns() values Prepare
+  //! gave, in order) as the writer will send it, and returns true; false
+  //! (out unchanged) when the writer encodes the row itself when it sends it.
+  virtual bool EncodeRow(const std::vector<TDataValue>& values, std::string& out) { return false; }
 };
 
 class TValueBinder {

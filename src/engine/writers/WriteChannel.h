@@ -7,12 +7,26 @@
 //! in write order, already converted (TValueBinder). One thread.
 
 #include <exception>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DataValue.h"
 
 namespace velmora {
+
+//! Encodes rows as a channel's StreamRow sends them, on another thread than
+//! the channel's (the one that reads and converts the source), so that the
+//! channel's thread only copies the bytes out. Never changes once made.
+class TRowEncoder {
+ public:
+  virtual ~TRowEncoder() = default;
+  //! Appends the row of converted values (one per target column, in write
+  //! order) as StreamRow would send it, and returns true; or returns false
+  //! with out unchanged for a row the channel must encode itself.
+  virtual bool Encode(const std::vector<TDataValue>& values, std::string& out) const = 0;
+};
 
 class TWriteChannel {
  public:
@@ -47,8 +61,12 @@ class TWriteChannel {
   virtual bool CanStream() const { return false; }
   //! Opens a window. Never throws: a failure is kept and raised by StreamEnd.
   virtual void StreamBegin() {}
-  //! Adds one row to the open window. Never throws, as StreamBegin.
-  virtual void StreamRow(const TRowBlock& rows, int row) {}
+  //! Adds one row to the open window. Never throws, as StreamBegin. encoded
+  //! is what RowEncoder made of the row's values, or empty when it made nothing.
+  virtual void StreamRow(const TRowBlock& rows, int row, std::string_view encoded = {}) {}
+  //! The encoder of the rows of the load prepared last, or null when the
+  //! channel encodes every row itself.
+  virtual std::shared_ptr<const TRowEncoder> RowEncoder() const { return nullptr; }
   //! Closes the window opened by StreamBegin; throws as WriteMany does, and
   //! then no row of the window may be taken as written. A window left open is
   //! abandoned (nothing of it written) by Rollback.

@@ -24,6 +24,8 @@ TScopeExit(F) -> TScopeExit<F>;
 TDBWriteExecutor::TDBWriteExecutor(std::unique_ptr<TWriteChannel> channel, std::vector<TColumnBinding> columns)
     : Channel_(std::move(channel)), Columns_(std::move(columns)) {
   for (TRowBlock* b : {&Received_, &Bound_, &FlightReceived_, &FlightBound_}) b->Reset(static_cast<int>(Columns_.size()));
+  Wire_.Reset(1);
+  FlightWire_.Reset(1);
 }
 
 TDBWriteExecutor::~TDBWriteExecutor() {
@@ -37,8 +39,12 @@ void TDBWriteExecutor::Prepare() {
   FlightEntries_.clear();
   FlightReceived_.Clear();
   FlightBound_.Clear();
+  FlightWire_.Clear();
   WindowAtCommit_ = true;
   Channel_->Prepare();
+  // VELMORA_ENCODE_AHEAD=0 leaves the encoding of every row to the channel (for comparisons).
+  static const bool encodeAhead = PathEnabled("VELMORA_ENCODE_AHEAD");
+  Preparer_.Encoder_ = encodeAhead ? Channel_->RowEncoder() : nullptr;
   Prepared_ = true;
   Channel_->StartTransaction();
 }
@@ -48,12 +54,14 @@ void TDBWriteExecutor::BeginRow(std::int64_t tag) {
     // The previous row was abandoned before Write (a value failed without a handler).
     Received_.DropLastRow();
     Bound_.DropLastRow();
+    Wire_.DropLastRow();
     Entries_.pop_back();
   }
   InRow_ = true;
   Entry e;
   e.Received = Received_.AddRow();
   e.Bound = Bound_.AddRow();
+  Wire_.AddRow();
   e.Tag = tag;
   Entries_.push_back(std::move(e));
 }
@@ -65,6 +73,12 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
                     std::to_string(Columns_.size()) + " columns)");
   Entry& e = Entries_.back();
   Received_.Set(e.Received, i, value);
+  // An encoding made ahead holds the values converted ahead, and only those.
+  if (bound)
+    ++e.PreparedSets;
+  else
+    e.Unprepared = true;
+  e.Encoded = false;
   if (e.FailColumn >= 0) return;
   // A value converted ahead is taken as it is; no conversion is made for it.
   std::optional<TBoundValue> made;
@@ -78,6 +92,14 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
   Bound_.Set(e.Bound, i, b.Value);
 }
 
+void TDBWriteExecutor::SetEncodedRow(const TDataValue& encoded) {
+  if (!InRow_ || Stopped_ || encoded.IsNull()) return;
+  Entry& e = Entries_.back();
+  if (e.FailColumn >= 0 || e.Unprepared || e.PreparedSets != static_cast<int>(Columns_.size())) return;
+  Wire_.Set(e.Bound, 0, encoded);
+  e.Encoded = true;
+}
+
 void TDBWriteExecutor::Write() {
   if (!InRow_) return;
   InRow_ = false;
@@ -89,6 +111,7 @@ void TDBWriteExecutor::Write() {
   const bool bound = e.FailColumn < 0;
   if (!bound) {
     Bound_.DropLastRow();
+    Wire_.DropLastRow();
     e.Bound = -1;
   } else {
     ++RowsHanded_;
@@ -99,7 +122,7 @@ void TDBWriteExecutor::Write() {
     SendPending(atCommit);
   } else if (atCommit) {
     SendPending(true);
-  } else if (Bound_.ByteSize() + Received_.ByteSize() > WindowByteLimit_) {
+  } else if (Bound_.ByteSize() + Received_.ByteSize() + Wire_.ByteSize() > WindowByteLimit_) {
     SendPending(false);
   }
 }
@@ -111,6 +134,7 @@ void TDBWriteExecutor::Finish() {
     Entries_.pop_back();
     Received_.DropLastRow();
     Bound_.DropLastRow();
+    Wire_.DropLastRow();
     InRow_ = false;
   }
   SendPending(false);
@@ -143,6 +167,7 @@ void TDBWriteExecutor::Abort() noexcept {
     FlightEntries_.clear();
     FlightReceived_.Clear();
     FlightBound_.Clear();
+    FlightWire_.Clear();
   }
   Channel_->Rollback();
   Channel_->Unprepare();
@@ -153,6 +178,7 @@ void TDBWriteExecutor::Abort() noexcept {
 void TDBWriteExecutor::ClearPending() {
   Received_.Clear();
   Bound_.Clear();
+  Wire_.Clear();
   Entries_.clear();
   StreamedEntries_ = 0;
 }
@@ -179,14 +205,18 @@ void TDBWriteExecutor::StreamPending() {
     Channel_->StreamBegin();
     Streaming_ = true;
   }
-  for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_)
-    if (Entries_[StreamedEntries_].Bound >= 0) Channel_->StreamRow(Bound_, Entries_[StreamedEntries_].Bound);
+  for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_) {
+    const Entry& e = Entries_[StreamedEntries_];
+    if (e.Bound >= 0)
+      Channel_->StreamRow(Bound_, e.Bound, e.Encoded ? Wire_.Value(e.Bound, 0).Data() : std::string_view());
+  }
 }
 
 void TDBWriteExecutor::SwapFlight() {
   std::swap(Entries_, FlightEntries_);
   std::swap(Received_, FlightReceived_);
   std::swap(Bound_, FlightBound_);
+  std::swap(Wire_, FlightWire_);
 }
 
 void TDBWriteExecutor::Settle() {

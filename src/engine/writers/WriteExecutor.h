@@ -81,6 +81,10 @@ class TDBWriteExecutor {
   void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) { Set(i, value, &bound); }
   //! Converts values as SetValue does, with a binder of its own (see TValuePreparer).
   TValuePreparer* Preparer() { return &Preparer_; }
+  //! The current row as Preparer() encoded it (EncodeRow), after its values
+  //! came through SetPreparedValue; the channel sends these bytes instead of
+  //! encoding the row itself. Ignored for a row with a value set otherwise.
+  void SetEncodedRow(const TDataValue& encoded);
   //! Hands the row over. Throws Exception for failures that end the load
   //! (commit, lost connection), and without a handler for the row's failure.
   void Write();
@@ -117,6 +121,11 @@ class TDBWriteExecutor {
     std::int64_t Tag = 0;
     int FailColumn = -1;
     std::string FailMessage;
+    // Values set as the preparer converted them; one set otherwise; the
+    // row's encoding is in Wire_ (same row as Bound).
+    int PreparedSets = 0;
+    bool Unprepared = false;
+    bool Encoded = false;
   };
   class TPreparer : public TValuePreparer {
    public:
@@ -125,6 +134,11 @@ class TDBWriteExecutor {
     TBoundValue Prepare(int col, const TDataValue& value) override {
       return Binder_.Convert(col, Owner_.Columns_[col], value, Owner_.Hooks_);
     }
+    bool EncodeRow(const std::vector<TDataValue>& values, std::string& out) override {
+      return Encoder_ && Encoder_->Encode(values, out);
+    }
+    //! Set by Prepare, before a reader uses the preparer.
+    std::shared_ptr<const TRowEncoder> Encoder_;
 
    private:
     TDBWriteExecutor& Owner_;
@@ -143,6 +157,7 @@ class TDBWriteExecutor {
 
   TRowBlock Received_;  // values as received (for the bad-record file)
   TRowBlock Bound_;     // values as bound
+  TRowBlock Wire_;      // per row of Bound_, its encoding made ahead (one column; NULL: none)
   std::vector<Entry> Entries_;
   std::int64_t RowsHanded_ = 0;
   std::int64_t RowsCommitted_ = 0;
@@ -160,7 +175,7 @@ class TDBWriteExecutor {
   // rows (kept for the replay and the reports) and whether a commit follows.
   bool InFlight_ = false;
   bool FlightCommit_ = false;
-  TRowBlock FlightReceived_, FlightBound_;
+  TRowBlock FlightReceived_, FlightBound_, FlightWire_;
   std::vector<Entry> FlightEntries_;
 
   //! Stores column i's value and its conversion (bound, or made here when null).

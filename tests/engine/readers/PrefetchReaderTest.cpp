@@ -194,6 +194,7 @@ TEST(PrefetchReaderTest, LargeRowsAreReadAheadOneBlockAtATime) {
 
 // A writer's conversion for the tests: column 0 as it is, column 1 marked;
 // the 5 of column 0 does not convert. It notes what it was given, in order.
+// It encodes a row as its values between brackets, except row 3's.
 class TNotingPreparer : public TValuePreparer {
  public:
   std::vector<std::string> Calls;
@@ -206,6 +207,11 @@ class TNotingPreparer : public TValuePreparer {
     Made_ = "<" + text + ">";
     return {true, TDataValue::Text(Made_), {}};
   }
+  bool EncodeRow(const std::vector<TDataValue>& values, std::string& out) override {
+    if (values.size() != 2 || values[0].Data() == "3") return false;
+    out += "[" + std::string(values[0].Data()) + "|" + (values[1].IsNull() ? "NULL" : std::string(values[1].Data())) + "]";
+    return true;
+  }
 
  private:
   std::string Made_;
@@ -213,7 +219,9 @@ class TNotingPreparer : public TValuePreparer {
 
 // The converter's loop with a writer that converts as it sets, as the
 // executor does: a row's values up to one that cannot be read, and none
-// after the first that does not convert. Returns what the writer was given.
+// after the first that does not convert. Returns what the writer was given,
+// and per row its encoding (made by the writer for a row whose values all
+// converted, or taken from the reader).
 std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct, bool prepared) {
   std::vector<std::string> set;
   try {
@@ -224,11 +232,14 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
     if (!ignore && total > 0) r.GotoIndex(1);
     while (r.HasNext()) {
       if (!ignore && r.GetRecordIndex() > total) break;
+      std::vector<std::string> converted;
+      bool whole = r.GetFieldCount() == direct.Columns();
       for (int i = 0; i < r.GetFieldCount(); ++i) {
         TDataValue v;
         try {
           v = r.FilteredValue(i);
         } catch (const std::exception&) {
+          whole = false;
           break;
         }
         TBoundValue b;
@@ -239,8 +250,23 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
         }
         set.push_back(std::to_string(r.GetRecordIndex()) + ":" + std::to_string(i) + " " +
                       (b.Ok ? (b.Value.IsNull() ? "NULL" : std::string(b.Value.Data())) : "failed: " + b.Reason));
-        if (!b.Ok) break;
+        if (!b.Ok) {
+          whole = false;
+          break;
+        }
+        converted.push_back(b.Value.IsNull() ? "\N" : std::string(b.Value.Data()));
       }
+      std::string encoded = "none";
+      if (preparing) {
+        const TDataValue e = r.PreparedEncoding();
+        if (!e.IsNull()) encoded = std::string(e.Data());
+      } else if (whole) {
+        std::vector<TDataValue> values;
+        for (const std::string& c : converted) values.push_back(c == "\N" ? TDataValue() : TDataValue::Text(c));
+        std::string out;
+        if (direct.EncodeRow(values, out)) encoded = out;
+      }
+      set.push_back(std::to_string(r.GetRecordIndex()) + " encoded " + encoded);
       r.Next();
     }
   } catch (const std::exception& e) {

@@ -166,6 +166,9 @@ TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
   // another row's values would fail and go again too.
   EXPECT_EQ(batch.Replays, 3);
   EXPECT_EQ(ahead.Replays, batch.Replays);
+  // Rows were encoded ahead (in binary; after row 5300 the windows go in text
+  // and their encodings are left unused).
+  EXPECT_GT(ahead.Encoded, 7000);
 }
 
 TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {

@@ -17,7 +17,8 @@ struct Scenario {
   std::vector<std::vector<std::string>> Rows;  // "<null>" stands for NULL
   int MaxErrors = 0;                           // 0: no limit
   // Values converted ahead by the executor's preparer, as the read-ahead
-  // thread converts them, instead of by SetValue.
+  // thread converts them, instead of by SetValue; a row whose values all
+  // converted is also encoded ahead, as that thread encodes it.
   bool Prepared = false;
   // Rows id, "name <id>", "<id>.50".
   static Scenario Numbered(int n) {
@@ -35,6 +36,8 @@ struct ScenarioResult {
   std::int64_t Handed = 0, Committed = 0;
   // Windows that failed as a whole and went again row by row.
   int Replays = 0;
+  // Rows handed over with their encoding made ahead (Scenario::Prepared).
+  int Encoded = 0;
 };
 
 inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
@@ -68,13 +71,32 @@ inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
   ex.Prepare();
   for (std::size_t i = 0; i < s.Rows.size() && !ex.Stopped(); ++i) {
     ex.BeginRow(static_cast<std::int64_t>(i + 1));
+    // The converted values, kept for the encoding (a conversion's text lasts until the next one).
+    std::vector<std::pair<TValueKind, std::string>> converted;
+    bool whole = s.Rows[i].size() == ex.Columns().size();
     for (std::size_t c = 0; c < s.Rows[i].size(); ++c) {
       const std::string& v = s.Rows[i][c];
       const TDataValue value = v == "<null>" ? TDataValue() : TDataValue::Text(v);
-      if (s.Prepared)
-        ex.SetPreparedValue(static_cast<int>(c), value, ex.Preparer()->Prepare(static_cast<int>(c), value));
-      else
+      if (s.Prepared) {
+        const TBoundValue b = ex.Preparer()->Prepare(static_cast<int>(c), value);
+        whole = whole && b.Ok;
+        converted.emplace_back(b.Value.Kind(), std::string(b.Value.Data()));
+        ex.SetPreparedValue(static_cast<int>(c), value, b);
+      } else {
         ex.SetValue(static_cast<int>(c), value);
+      }
+    }
+    if (s.Prepared && whole) {
+      std::vector<TDataValue> values;
+      for (const auto& [kind, text] : converted)
+        values.push_back(kind == TValueKind::Null    ? TDataValue()
+                         : kind == TValueKind::Bytes ? TDataValue::Bytes(text)
+                                                     : TDataValue::Text(text));
+      std::string encoded;
+      if (ex.Preparer()->EncodeRow(values, encoded)) {
+        ex.SetEncodedRow(TDataValue::Bytes(encoded));
+        ++r.Encoded;
+      }
     }
     ex.Write();
   }
