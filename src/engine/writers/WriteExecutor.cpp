@@ -208,7 +208,8 @@ void TDBWriteExecutor::StreamPending() {
   for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_) {
     const Entry& e = Entries_[StreamedEntries_];
     if (e.Bound >= 0)
-      Channel_->StreamRow(Bound_, e.Bound, e.Encoded ? Wire_.Value(e.Bound, 0).Data() : std::string_view());
+      Channel_->StreamRow(Bound_, e.Bound,
+                          e.Encoded && e.Bound < Wire_.RowCount() ? Wire_.Value(e.Bound, 0).Data() : std::string_view());
   }
 }
 

@@ -207,9 +207,12 @@ class TNotingPreparer : public TValuePreparer {
     Made_ = "<" + text + ">";
     return {true, TDataValue::Text(Made_), {}};
   }
+  // Encodes whatever it is given: the reader must ask only for whole rows.
   bool EncodeRow(const std::vector<TDataValue>& values, std::string& out) override {
-    if (values.size() != 2 || values[0].Data() == "3") return false;
-    out += "[" + std::string(values[0].Data()) + "|" + (values[1].IsNull() ? "NULL" : std::string(values[1].Data())) + "]";
+    if (!values.empty() && values[0].Data() == "3") return false;
+    out += "[";
+    for (const TDataValue& v : values) out += (v.IsNull() ? std::string("NULL") : std::string(v.Data())) + "|";
+    out += "]";
     return true;
   }
 

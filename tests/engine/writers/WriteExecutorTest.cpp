@@ -171,6 +171,52 @@ TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
   EXPECT_GT(ahead.Encoded, 7000);
 }
 
+// An encoding made ahead stands for its row only when every value of the row
+// came converted ahead and converted: otherwise the row goes as its values say.
+TEST_F(PgCopyExecutorTest, ARowGoesAsEncodedAheadOnlyWhenAllItsValuesCameConverted) {
+  const std::string table = NewTable("enc_mixed");
+  TBatchExecutor ex = Batch(table);
+  std::vector<std::string> failures;
+  ex.SetReport(
+      [&](const TRowFailure& f) {
+        failures.push_back(std::to_string(f.Tag) + " " + f.Message);
+        return true;
+      },
+      true);
+  ex.Prepare();
+  // A row converted and encoded as the read-ahead thread does it.
+  auto encode = [&](const std::vector<std::string>& texts) {
+    std::vector<std::string> converted;
+    for (int c = 0; c < 3; ++c)
+      converted.emplace_back(ex.Preparer()->Prepare(c, TDataValue::Text(texts[c])).Value.Data());
+    std::vector<TDataValue> values;
+    for (const std::string& v : converted) values.push_back(TDataValue::Text(v));
+    std::string out;
+    EXPECT_TRUE(ex.Preparer()->EncodeRow(values, out));
+    return out;
+  };
+  const std::string other = encode({"99", "other", "9.99"});
+  for (int id = 1; id <= 4; ++id) {
+    const std::vector<std::string> texts = {std::to_string(id), "n" + std::to_string(id), id == 4 ? "abc" : "1.50"};
+    ex.BeginRow(id);
+    for (int c = 0; c < 3; ++c) {
+      const TDataValue v = TDataValue::Text(texts[c]);
+      if (id == 2 && c == 1)
+        ex.SetValue(c, v);  // converted when set
+      else
+        ex.SetPreparedValue(c, v, ex.Preparer()->Prepare(c, v));
+    }
+    // Rows 1 and 3 come with their own encoding; row 2 (a value set
+    // otherwise) and row 4 (a value that does not convert) with another row's.
+    ex.SetEncodedRow(TDataValue::Bytes(id == 1 || id == 3 ? encode(texts) : other));
+    ex.Write();
+  }
+  ex.Finish();
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|n1|1.50", "2|n2|1.50", "3|n3|1.50"}));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("4 Column amount:", 0), 0u) << failures[0];
+}
+
 TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {
   test::Scenario s = test::Scenario::Numbered(1800);
   for (int bad : {100, 900, 950, 1200, 1700}) s.Rows[bad - 1][0] = "1";  // duplicates of row 1
