@@ -23,6 +23,8 @@
 //! converter's thread only hands them on. It converts exactly the values the
 //! converter would set, in the same order: a row's columns up to the one
 //! that could not be read, and up to the first one that does not convert.
+//! A row whose values the writer takes all converted is also encoded as the
+//! writer will send it, when the preparer can say so (PreparedEncoding).
 //!
 //! Threads: every public function is called by the converter's thread. The
 //! inner reader is used by the producer while it runs and by the converter's

@@ -14,8 +14,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "base/FieldTypes.h"
 #include "engine/DataValue.h"

@@ -18,7 +18,9 @@
 //!   rows are converted while the server finishes the window: it is judged
 //!   (and committed) when the next window is complete, or at Finish, before
 //!   any row of the next window is sent, so the statements the target sees
-//!   and the order of the reports are those of the plain window.
+//!   and the order of the reports are those of the plain window. A streamed
+//!   row that came with its encoding (SetEncodedRow, made by the channel's
+//!   TRowEncoder on the thread that converted it) goes out as those bytes.
 //! What a caller sees is the same for both: the same rows are written, the
 //! same failures are reported in the same order, commits happen after every
 //! CommitCount rows handed to Write (failed ones included) and at Finish, and
