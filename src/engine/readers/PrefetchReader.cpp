@@ -76,12 +76,7 @@ bool TPrefetchReader::PreparedValue(int i, TBoundValue& out) {
     return true;
   }
   out.Ok = true;
-  if (b.BoundSame[static_cast<std::size_t>(Row_) * Columns_ + i]) {
-    const int f = b.FilteredRow[Row_];
-    out.Value = f >= 0 ? b.Filtered.Value(f, i) : b.Raw.Value(Row_, i);
-  } else {
-    out.Value = b.Bound.Value(Row_, i);
-  }
+  out.Value = b.Converted(Row_, i, Columns_);
   out.Reason.clear();
   return true;
 }
@@ -284,9 +279,8 @@ void TPrefetchReader::PrepareRow(Block& b, int r) {
   // read, up to the first that does not convert.
   const int failed = b.FailColumn[r];
   const int columns = std::min(failed >= 0 ? failed : Columns_, Preparer_->Columns());
-  const int filtered = b.FilteredRow[r];
   for (int c = 0; c < columns; ++c) {
-    const TDataValue value = filtered >= 0 ? b.Filtered.Value(filtered, c) : b.Raw.Value(r, c);
+    const TDataValue value = b.Written(r, c);
     b.Prepared[r] = c + 1;
     std::string reason;
     try {
@@ -310,10 +304,7 @@ void TPrefetchReader::PrepareRow(Block& b, int r) {
   // Every value the writer takes converted: the row as it will be sent.
   if (columns != Preparer_->Columns()) return;
   EncodeValues_.clear();
-  for (int c = 0; c < columns; ++c)
-    EncodeValues_.push_back(b.BoundSame[static_cast<std::size_t>(r) * Columns_ + c]
-                                ? (filtered >= 0 ? b.Filtered.Value(filtered, c) : b.Raw.Value(r, c))
-                                : b.Bound.Value(r, c));
+  for (int c = 0; c < columns; ++c) EncodeValues_.push_back(b.Converted(r, c, Columns_));
   EncodeBuffer_.clear();
   if (Preparer_->EncodeRow(EncodeValues_, EncodeBuffer_)) b.Wire.Set(r, 0, TDataValue::Bytes(EncodeBuffer_));
 }
@@ -388,8 +379,7 @@ TDataValue TPrefetchReader::FilteredValue(int i) {
   if (!OnRow()) throw Exception("No current row");
   if (i < 0 || i >= Columns_) throw Exception("Field index " + std::to_string(i) + " out of range");
   if (Current_->FailColumn[Row_] == i) throw Exception(Current_->FailMessage[Row_]);
-  int f = Current_->FilteredRow[Row_];
-  return f >= 0 ? Current_->Filtered.Value(f, i) : Current_->Raw.Value(Row_, i);
+  return Current_->Written(Row_, i);
 }
 
 }  // namespace velmora

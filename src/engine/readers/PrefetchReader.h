@@ -119,6 +119,15 @@ class TPrefetchReader : public TDataReader {
     //! Characters the block held when it was handed over.
     std::size_t Bytes = 0;
     void Clear(int columns);
+    //! Row r's value of column c as the converter writes it (FilteredValue).
+    TDataValue Written(int r, int c) const {
+      const int f = FilteredRow[r];
+      return f >= 0 ? Filtered.Value(f, c) : Raw.Value(r, c);
+    }
+    //! Its conversion, for a column the preparer converted.
+    TDataValue Converted(int r, int c, int columns) const {
+      return BoundSame[static_cast<std::size_t>(r) * columns + c] ? Written(r, c) : Bound.Value(r, c);
+    }
   };
 
   TDataReader* Inner_;

@@ -74,10 +74,7 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
   Entry& e = Entries_.back();
   Received_.Set(e.Received, i, value);
   // An encoding made ahead holds the values converted ahead, and only those.
-  if (bound)
-    ++e.PreparedSets;
-  else
-    e.Unprepared = true;
+  if (bound) ++e.PreparedSets;
   e.Encoded = false;
   if (e.FailColumn >= 0) return;
   // A value converted ahead is taken as it is; no conversion is made for it.
@@ -95,7 +92,7 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
 void TDBWriteExecutor::SetEncodedRow(const TDataValue& encoded) {
   if (!InRow_ || Stopped_ || encoded.IsNull()) return;
   Entry& e = Entries_.back();
-  if (e.FailColumn >= 0 || e.Unprepared || e.PreparedSets != static_cast<int>(Columns_.size())) return;
+  if (e.FailColumn >= 0 || e.PreparedSets != static_cast<int>(Columns_.size())) return;
   Wire_.Set(e.Bound, 0, encoded);
   e.Encoded = true;
 }

@@ -123,10 +123,10 @@ class TDBWriteExecutor {
     std::int64_t Tag = 0;
     int FailColumn = -1;
     std::string FailMessage;
-    // Values set as the preparer converted them; one set otherwise; the
-    // row's encoding is in Wire_ (same row as Bound).
+    // Values set as the preparer converted them (each column is set once:
+    // all of them when this is the column count); the row's encoding is in
+    // Wire_ (same row as Bound).
     int PreparedSets = 0;
-    bool Unprepared = false;
     bool Encoded = false;
   };
   class TPreparer : public TValuePreparer {
