@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "engine/readers/DataReader.h"
 #include "engine/writers/BadFileCreator.h"
@@ -175,8 +176,17 @@ void TGridDataConverter::ConvertOneRecord() {
   std::int64_t position = Reader_->GetRecordIndex();
   Writer_->SetRecordTag(position);
   Writer_->BeginRecord();
+  // A row that the reader converted and encoded whole goes to the writer in
+  // one call, by reference (VELMORA_WHOLE_ROWS=0 hands its values one by
+  // one, for comparisons).
+  static const bool wholeRows = PathEnabled("VELMORA_WHOLE_ROWS");
+  bool taken = false;
+  if (Preparing_ && wholeRows && Reader_->PreparedRow(PreparedRow_)) {
+    taken = Writer_->SetPreparedRow(PreparedRow_);
+    PreparedRow_.Rows.reset();
+  }
   bool allPrepared = Preparing_;
-  for (int i = 0; i < FieldCount_; ++i) {
+  for (int i = 0; i < FieldCount_ && !taken; ++i) {
     TDataValue value;
     try {
       value = Reader_->FilteredValue(i);
@@ -209,7 +219,7 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
   }
-  if (allPrepared) {
+  if (allPrepared && !taken) {
     const TDataValue encoded = Reader_->PreparedEncoding();
     if (!encoded.IsNull()) Writer_->SetPreparedEncoding(encoded);
   }

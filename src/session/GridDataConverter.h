@@ -112,6 +112,8 @@ class TGridDataConverter : public TIterativeConverter {
   //! TValuePreparer); Prepared_ holds the current one.
   bool Preparing_ = false;
   TBoundValue Prepared_;
+  //! A row converted and encoded whole, handed to the writer by reference.
+  TPreparedRow PreparedRow_;
   //! Counts a failed row, describes it and keeps it in the bad file; false
   //! once the error limit is passed. Failures of rows the reader has moved
   //! past carry their values; otherwise the reader's current row is used.

@@ -15,6 +15,7 @@ namespace velmora {
 
 class TValuePreparer;
 struct TBoundValue;
+struct TPreparedRow;
 
 class TDataReader : public TObject {
  public:
@@ -70,6 +71,10 @@ class TDataReader : public TObject {
   //! The current row as the preparer encoded it (TValuePreparer::EncodeRow),
   //! valid until the next row; NULL when it did not.
   virtual TDataValue PreparedEncoding() { return {}; }
+  //! The current row whole, by reference, when the preparer converted every
+  //! value of it and encoded it (the values FilteredValue, PreparedValue and
+  //! PreparedEncoding give); false otherwise (out unchanged).
+  virtual bool PreparedRow(TPreparedRow& out) { return false; }
 
   std::int64_t RecordIndex = 0;
   bool HasHeaderRow = false;

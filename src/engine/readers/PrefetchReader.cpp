@@ -9,6 +9,7 @@
 namespace velmora {
 
 void TPrefetchReader::Block::Clear(int columns) {
+  ColumnCount = columns;
   Raw.Reset(columns);
   Filtered.Reset(columns);
   Index.clear();
@@ -76,7 +77,7 @@ bool TPrefetchReader::PreparedValue(int i, TBoundValue& out) {
     return true;
   }
   out.Ok = true;
-  out.Value = b.Converted(Row_, i, Columns_);
+  out.Value = b.Converted(Row_, i);
   out.Reason.clear();
   return true;
 }
@@ -85,6 +86,19 @@ TDataValue TPrefetchReader::PreparedEncoding() {
   if (!Streaming_ || !OnRow()) return {};
   const Block& b = *Current_;
   return Row_ < b.Wire.RowCount() ? b.Wire.Value(Row_, 0) : TDataValue();
+}
+
+bool TPrefetchReader::PreparedRow(TPreparedRow& out) {
+  if (!Streaming_ || !OnRow()) return false;
+  const Block& b = *Current_;
+  // Every column read and converted (so the preparer takes as many columns
+  // as the reader has), and the row encoded.
+  if (b.FailColumn[Row_] >= 0 || b.Prepared.empty() || b.Prepared[Row_] != Columns_ ||
+      b.PrepareFailColumn[Row_] >= 0 || Row_ >= b.Wire.RowCount() || b.Wire.Value(Row_, 0).IsNull())
+    return false;
+  out.Rows = Current_;
+  out.Row = Row_;
+  return true;
 }
 
 void TPrefetchReader::GotoIndex(std::int64_t n) {
@@ -158,14 +172,16 @@ void TPrefetchReader::Produce() {
              (static_cast<int>(Ready_.size()) < QueueBlocks && (Ready_.empty() || ReadyBytes_ < QueueBytes));
     });
     if (Cancel_) return nullptr;
+    g.unlock();
     std::unique_ptr<Block> b;
-    if (!Free_.empty()) {
-      b = std::move(Free_.back());
-      Free_.pop_back();
-    } else {
-      b = std::make_unique<Block>();
+    {
+      std::lock_guard<std::mutex> p(Pool_->Lock);
+      if (!Pool_->Free.empty()) {
+        b = std::move(Pool_->Free.back());
+        Pool_->Free.pop_back();
+      }
     }
-    return b;
+    return b ? std::move(b) : std::make_unique<Block>();
   };
   auto hand = [this](std::unique_ptr<Block> b) {
     b->Bytes = b->Raw.ByteSize() + b->Filtered.ByteSize() + b->Bound.ByteSize() + b->Wire.ByteSize();
@@ -304,26 +320,33 @@ void TPrefetchReader::PrepareRow(Block& b, int r) {
   // Every value the writer takes converted: the row as it will be sent.
   if (columns != Preparer_->Columns()) return;
   EncodeValues_.clear();
-  for (int c = 0; c < columns; ++c) EncodeValues_.push_back(b.Converted(r, c, Columns_));
+  for (int c = 0; c < columns; ++c) EncodeValues_.push_back(b.Converted(r, c));
   EncodeBuffer_.clear();
   if (Preparer_->EncodeRow(EncodeValues_, EncodeBuffer_)) b.Wire.Set(r, 0, TDataValue::Bytes(EncodeBuffer_));
 }
 
 void TPrefetchReader::TakeBlock() {
+  // The block goes back to the pool once the writer holds no row of it either.
+  Current_.reset();
   std::unique_ptr<Block> next;
   {
     std::unique_lock<std::mutex> g(Lock_);
-    // A block that grew past its size (rows of large objects) is freed, not
-    // kept for reuse with its memory.
-    if (Current_ && Current_->Bytes <= 2 * BlockBytes) Free_.push_back(std::move(Current_));
-    Current_.reset();
     Filled_.wait(g, [this] { return !Ready_.empty(); });
     next = std::move(Ready_.front());
     Ready_.pop_front();
     ReadyBytes_ -= next->Bytes;
   }
   Freed_.notify_one();
-  Current_ = std::move(next);
+  // A block that grew past its size (rows of large objects) is freed, not
+  // kept for reuse with its memory.
+  Current_ = std::shared_ptr<Block>(next.release(), [pool = Pool_, keep = 2 * BlockBytes](Block* done) {
+    if (done->Bytes > keep) {
+      delete done;
+      return;
+    }
+    std::lock_guard<std::mutex> g(pool->Lock);
+    pool->Free.emplace_back(done);
+  });
   Row_ = 0;
 }
 

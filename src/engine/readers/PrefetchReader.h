@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "engine/readers/DataReader.h"
+#include "engine/writers/ValueBinder.h"
 
 namespace velmora {
 
@@ -85,9 +86,14 @@ class TPrefetchReader : public TDataReader {
   bool SetPreparer(TValuePreparer* preparer) override;
   bool PreparedValue(int i, TBoundValue& out) override;
   TDataValue PreparedEncoding() override;
+  //! The current row's block, which the writer may keep: it is reused only
+  //! once no reference to it is left.
+  bool PreparedRow(TPreparedRow& out) override;
 
  private:
-  struct Block {
+  // Read-only once handed to the converter's thread.
+  struct Block : TPreparedRows {
+    int ColumnCount = 0;
     TRowBlock Raw;
     //! Set when the inner reader's written values differ from its values.
     TRowBlock Filtered;
@@ -120,14 +126,23 @@ class TPrefetchReader : public TDataReader {
     std::size_t Bytes = 0;
     void Clear(int columns);
     //! Row r's value of column c as the converter writes it (FilteredValue).
-    TDataValue Written(int r, int c) const {
+    TDataValue Written(int r, int c) const override {
       const int f = FilteredRow[r];
       return f >= 0 ? Filtered.Value(f, c) : Raw.Value(r, c);
     }
     //! Its conversion, for a column the preparer converted.
-    TDataValue Converted(int r, int c, int columns) const {
-      return BoundSame[static_cast<std::size_t>(r) * columns + c] ? Written(r, c) : Bound.Value(r, c);
+    TDataValue Converted(int r, int c) const override {
+      return BoundSame[static_cast<std::size_t>(r) * ColumnCount + c] ? Written(r, c) : Bound.Value(r, c);
     }
+    int Columns() const override { return ColumnCount; }
+    std::string_view Encoding(int r) const override { return Wire.Value(r, 0).Data(); }
+  };
+  //! Blocks the converter's thread and the writer are done with, for the
+  //! producer to fill again; shared with the blocks handed out, which may
+  //! outlive the reader.
+  struct BlockPool {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<Block>> Free;
   };
 
   TDataReader* Inner_;
@@ -143,7 +158,7 @@ class TPrefetchReader : public TDataReader {
   std::mutex Lock_;
   std::condition_variable Filled_, Freed_;
   std::deque<std::unique_ptr<Block>> Ready_;
-  std::vector<std::unique_ptr<Block>> Free_;
+  std::shared_ptr<BlockPool> Pool_ = std::make_shared<BlockPool>();
   std::size_t ReadyBytes_ = 0;  // characters in Ready_
   // Set under Lock_ (the waits read it there); the producer also reads it
   // once a row without the lock.
@@ -160,7 +175,7 @@ class TPrefetchReader : public TDataReader {
   std::string EncodeBuffer_;
 
   // converter side
-  std::unique_ptr<Block> Current_;
+  std::shared_ptr<Block> Current_;
   int Row_ = 0;             // row of Current_
   std::int64_t Index_ = 0;  // the position shown
   bool AtEnd_ = false;      // past the last row of the last block

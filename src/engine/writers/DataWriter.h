@@ -28,6 +28,7 @@ namespace velmora {
 
 class TValuePreparer;
 struct TBoundValue;
+struct TPreparedRow;
 
 class TTableStruct;
 
@@ -78,6 +79,11 @@ class TDataWriter : public TObject {
   //! After every value of the row came through SetPreparedValue: the row as
   //! the preparer encoded it (TValuePreparer::EncodeRow).
   virtual void SetPreparedEncoding(const TDataValue& encoded) {}
+  //! The whole current row, converted and encoded ahead (TDataReader::
+  //! PreparedRow), in place of SetPreparedValue for each column and
+  //! SetPreparedEncoding; the writer may keep the reference. False when the
+  //! writer does not take it: nothing was set, and the values come one by one.
+  virtual bool SetPreparedRow(const TPreparedRow& row) { return false; }
   virtual void Write() {}
   //! Reports now the failures of rows written but not yet judged (a writer
   //! that judges a window after the next one is gathered): called before a

@@ -72,6 +72,7 @@ class TPgCopyChannel : public TWriteChannel {
   void StreamBegin() override;
   void StreamRow(const TRowBlock& rows, int row, std::string_view encoded = {}) override;
   std::shared_ptr<const TRowEncoder> RowEncoder() const override { return Encoder_; }
+  bool TakesEncodedRows() const override { return InWindow_ && WindowBinary_; }
   void StreamEnd() override;
   bool CanFinishAhead() const override { return true; }
   void StreamFinish() override;

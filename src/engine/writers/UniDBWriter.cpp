@@ -165,6 +165,8 @@ void TUniDBWriter::SetPreparedEncoding(const TDataValue& encoded) {
   if (Executor_) Executor_->SetEncodedRow(encoded);
 }
 
+bool TUniDBWriter::SetPreparedRow(const TPreparedRow& row) { return Executor_ && Executor_->SetPreparedRow(row); }
+
 void TUniDBWriter::Write() {
   if (!Executor_) return;
   Executor_->Write();

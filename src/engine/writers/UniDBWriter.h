@@ -45,6 +45,7 @@ class TUniDBWriter : public TDBWriter {
   TValuePreparer* ValuePreparer() override;
   void SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) override;
   void SetPreparedEncoding(const TDataValue& encoded) override;
+  bool SetPreparedRow(const TPreparedRow& row) override;
   void Write() override;
   void SettleWrites() override;
   //! "To Table: " + the qualified table name.

@@ -67,6 +67,9 @@ class TWriteChannel {
   //! The encoder of the rows of the load prepared last, or null when the
   //! channel encodes every row itself.
   virtual std::shared_ptr<const TRowEncoder> RowEncoder() const { return nullptr; }
+  //! Whether the open window sends a row given with its encoding as those
+  //! bytes alone, without reading the row's values.
+  virtual bool TakesEncodedRows() const { return false; }
   //! Closes the window opened by StreamBegin; throws as WriteMany does, and
   //! then no row of the window may be taken as written. A window left open is
   //! abandoned (nothing of it written) by Rollback.

@@ -40,6 +40,8 @@ void TDBWriteExecutor::Prepare() {
   FlightReceived_.Clear();
   FlightBound_.Clear();
   FlightWire_.Clear();
+  FlightHeld_.clear();
+  FlightHeldBytes_ = 0;
   WindowAtCommit_ = true;
   Channel_->Prepare();
   // VELMORA_ENCODE_AHEAD=0 leaves the encoding of every row to the channel (for comparisons).
@@ -72,6 +74,7 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
     throw Exception("Column index " + std::to_string(i) + " is out of range (the target has " +
                     std::to_string(Columns_.size()) + " columns)");
   Entry& e = Entries_.back();
+  if (e.Held) Materialize(e);  // a value set over a row taken whole
   Received_.Set(e.Received, i, value);
   // An encoding made ahead holds the values converted ahead, and only those.
   if (bound) ++e.PreparedSets;
@@ -97,6 +100,40 @@ void TDBWriteExecutor::SetEncodedRow(const TDataValue& encoded) {
   e.Encoded = true;
 }
 
+bool TDBWriteExecutor::SetPreparedRow(const TPreparedRow& row) {
+  if (!InRow_ || Stopped_ || !row.Rows || !Preparer_.Encoder_) return false;
+  Entry& e = Entries_.back();
+  const int columns = static_cast<int>(Columns_.size());
+  // Only a row nothing was set for yet: it is taken whole or not at all.
+  if (row.Rows->Columns() != columns || e.PreparedSets != 0 || e.FailColumn >= 0) return false;
+  const std::string_view encoding = row.Rows->Encoding(row.Row);
+  if (encoding.empty()) return false;
+  if (Held_.empty() || Held_.back() != row.Rows) Held_.push_back(row.Rows);
+  // Received, bound and encoded: what copying the row would have stored.
+  HeldBytes_ += 3 * encoding.size();
+  e.Held = row.Rows.get();
+  e.HeldRow = row.Row;
+  e.PreparedSets = columns;
+  e.Encoded = true;
+  return true;
+}
+
+void TDBWriteExecutor::Materialize(Entry& e) {
+  if (!e.Held) return;
+  for (int c = 0; c < static_cast<int>(Columns_.size()); ++c) {
+    Received_.Set(e.Received, c, e.Held->Written(e.HeldRow, c));
+    if (e.Bound >= 0) Bound_.Set(e.Bound, c, e.Held->Converted(e.HeldRow, c));
+  }
+  // The encoding stays with the reference, which the window may drop first.
+  e.Encoded = false;
+  e.Held = nullptr;
+}
+
+void TDBWriteExecutor::MaterializeAll() {
+  if (Held_.empty()) return;
+  for (Entry& e : Entries_) Materialize(e);
+}
+
 void TDBWriteExecutor::Write() {
   if (!InRow_) return;
   InRow_ = false;
@@ -119,7 +156,7 @@ void TDBWriteExecutor::Write() {
     SendPending(atCommit);
   } else if (atCommit) {
     SendPending(true);
-  } else if (Bound_.ByteSize() + Received_.ByteSize() + Wire_.ByteSize() > WindowByteLimit_) {
+  } else if (Bound_.ByteSize() + Received_.ByteSize() + Wire_.ByteSize() + HeldBytes_ > WindowByteLimit_) {
     SendPending(false);
   }
 }
@@ -165,6 +202,8 @@ void TDBWriteExecutor::Abort() noexcept {
     FlightReceived_.Clear();
     FlightBound_.Clear();
     FlightWire_.Clear();
+    FlightHeld_.clear();
+    FlightHeldBytes_ = 0;
   }
   Channel_->Rollback();
   Channel_->Unprepare();
@@ -177,6 +216,8 @@ void TDBWriteExecutor::ClearPending() {
   Bound_.Clear();
   Wire_.Clear();
   Entries_.clear();
+  Held_.clear();
+  HeldBytes_ = 0;
   StreamedEntries_ = 0;
 }
 
@@ -203,10 +244,17 @@ void TDBWriteExecutor::StreamPending() {
     Streaming_ = true;
   }
   for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_) {
-    const Entry& e = Entries_[StreamedEntries_];
-    if (e.Bound >= 0)
-      Channel_->StreamRow(Bound_, e.Bound,
-                          e.Encoded && e.Bound < Wire_.RowCount() ? Wire_.Value(e.Bound, 0).Data() : std::string_view());
+    Entry& e = Entries_[StreamedEntries_];
+    if (e.Bound < 0) continue;
+    // A row taken by reference goes as its encoding where the window sends
+    // encodings alone; elsewhere as its values.
+    if (e.Held && !Channel_->TakesEncodedRows()) Materialize(e);
+    std::string_view encoded;
+    if (e.Held)
+      encoded = e.Held->Encoding(e.HeldRow);
+    else if (e.Encoded && e.Bound < Wire_.RowCount())
+      encoded = Wire_.Value(e.Bound, 0).Data();
+    Channel_->StreamRow(Bound_, e.Bound, encoded);
   }
 }
 
@@ -215,6 +263,8 @@ void TDBWriteExecutor::SwapFlight() {
   std::swap(Received_, FlightReceived_);
   std::swap(Bound_, FlightBound_);
   std::swap(Wire_, FlightWire_);
+  std::swap(Held_, FlightHeld_);
+  std::swap(HeldBytes_, FlightHeldBytes_);
 }
 
 void TDBWriteExecutor::Settle() {
@@ -301,6 +351,7 @@ bool TDBWriteExecutor::SendOne(const Entry& e) {
 // Sends the entries from index `from` on, one by one, reporting value
 // failures met on the way; returns true when a row was refused.
 bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
+  MaterializeAll();
   bool refused = false;
   for (std::size_t k = from; k < Entries_.size() && !Stopped_; ++k) {
     const Entry& e = Entries_[k];
@@ -352,10 +403,12 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
       std::string error;
       bool sent = false;
       try {
-        if (streamed)
+        if (streamed) {
           Channel_->StreamEnd();
-        else
+        } else {
+          MaterializeAll();
           Channel_->WriteMany(Bound_, rows);
+        }
         sent = true;
       } catch (const std::exception& ex) {
         if (Channel_->IsFatal(ex)) throw Exception(std::string("Writing stopped\r\n") + ex.what());
@@ -386,6 +439,7 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
           PendingWritten_ += static_cast<std::int64_t>(rows.size());
         } else {
           undo();
+          MaterializeAll();
           // the rows before the stop went through once; send them again alone
           for (std::size_t k = 0; k < stopAt; ++k)
             if (Entries_[k].Bound >= 0) SendOne(Entries_[k]);

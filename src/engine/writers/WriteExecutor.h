@@ -21,6 +21,9 @@
 //!   and the order of the reports are those of the plain window. A streamed
 //!   row that came with its encoding (SetEncodedRow, made by the channel's
 //!   TRowEncoder on the thread that converted it) goes out as those bytes.
+//!   A row taken whole by reference (SetPreparedRow) is not copied: the
+//!   window keeps the reference, and its values are copied in only when
+//!   something needs them (a window sent otherwise, a replay, a report).
 //! What a caller sees is the same for both: the same rows are written, the
 //! same failures are reported in the same order, commits happen after every
 //! CommitCount rows handed to Write (failed ones included) and at Finish, and
@@ -87,6 +90,11 @@ class TDBWriteExecutor {
   //! came through SetPreparedValue; the channel sends these bytes instead of
   //! encoding the row itself. Ignored for a row with a value set otherwise.
   void SetEncodedRow(const TDataValue& encoded);
+  //! Every value of the current row at once, converted and encoded ahead by
+  //! Preparer(): SetPreparedValue for each column and SetEncodedRow, but the
+  //! window keeps the reference instead of copies. False (nothing set) when
+  //! the row does not fit this executor or no encoder made it.
+  bool SetPreparedRow(const TPreparedRow& row);
   //! Hands the row over. Throws Exception for failures that end the load
   //! (commit, lost connection), and without a handler for the row's failure.
   void Write();
@@ -128,6 +136,11 @@ class TDBWriteExecutor {
     // Wire_ (same row as Bound).
     int PreparedSets = 0;
     bool Encoded = false;
+    // A row taken by reference (SetPreparedRow): its values are not in
+    // Received_ and Bound_ (the rows there are NULL) until Materialize, and
+    // its encoding is the reference's. Kept alive by Held_.
+    const TPreparedRows* Held = nullptr;
+    int HeldRow = -1;
   };
   class TPreparer : public TValuePreparer {
    public:
@@ -160,6 +173,10 @@ class TDBWriteExecutor {
   TRowBlock Received_;  // values as received (for the bad-record file)
   TRowBlock Bound_;     // values as bound
   TRowBlock Wire_;      // per row of Bound_, its encoding made ahead (one column; NULL: none)
+  // The rows the window's entries refer to (SetPreparedRow), and the bytes
+  // of those entries, counted as if they were copied (for WindowByteLimit_).
+  std::vector<std::shared_ptr<const TPreparedRows>> Held_;
+  std::size_t HeldBytes_ = 0;
   std::vector<Entry> Entries_;
   std::int64_t RowsHanded_ = 0;
   std::int64_t RowsCommitted_ = 0;
@@ -178,11 +195,18 @@ class TDBWriteExecutor {
   bool InFlight_ = false;
   bool FlightCommit_ = false;
   TRowBlock FlightReceived_, FlightBound_, FlightWire_;
+  std::vector<std::shared_ptr<const TPreparedRows>> FlightHeld_;
+  std::size_t FlightHeldBytes_ = 0;
   std::vector<Entry> FlightEntries_;
 
   //! Stores column i's value and its conversion (bound, or made here when null).
   void Set(int i, const TDataValue& value, const TBoundValue* bound);
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
+  //! Copies the values of an entry taken by reference into Received_ and
+  //! Bound_, as SetPreparedValue would have; it then goes as its values say.
+  void Materialize(Entry& e);
+  //! Materialize for every entry of the pending window.
+  void MaterializeAll();
   //! Whether a window goes out in one unit (else row by row).
   bool SendsWindows() const;
   //! Whether rows are sent at Write as the window fills (see TWriteChannel::CanStream).
