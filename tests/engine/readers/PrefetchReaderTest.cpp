@@ -220,6 +220,17 @@ class TNotingPreparer : public TValuePreparer {
   std::string Made_;
 };
 
+std::string Shown(const TDataValue& v) { return v.IsNull() ? "NULL" : std::string(v.Data()); }
+
+// A row handed out whole: its encoding, then per column its value as written
+// and as converted.
+std::string Describe(const TPreparedRow& row) {
+  std::string out(row.Rows->Encoding(row.Row));
+  for (int c = 0; c < row.Rows->Columns(); ++c)
+    out += "|" + Shown(row.Rows->Written(row.Row, c)) + ">" + Shown(row.Rows->Converted(row.Row, c));
+  return out;
+}
+
 // The converter's loop with a writer that converts as it sets, as the
 // executor does: a row's values up to one that cannot be read, and none
 // after the first that does not convert. Returns what the writer was given,
@@ -227,6 +238,8 @@ class TNotingPreparer : public TValuePreparer {
 // converted, or taken from the reader).
 std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct, bool prepared) {
   std::vector<std::string> set;
+  // Rows handed out whole, kept past the end of the reader, and what they held.
+  std::vector<std::pair<TPreparedRow, std::string>> held;
   try {
     r.Open();
     const bool preparing = prepared && r.SetPreparer(&direct);
@@ -236,6 +249,7 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
     while (r.HasNext()) {
       if (!ignore && r.GetRecordIndex() > total) break;
       std::vector<std::string> converted;
+      std::string described;  // as Describe gives it, without the encoding
       bool whole = r.GetFieldCount() == direct.Columns();
       for (int i = 0; i < r.GetFieldCount(); ++i) {
         TDataValue v;
@@ -258,11 +272,21 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
           break;
         }
         converted.push_back(b.Value.IsNull() ? "\N" : std::string(b.Value.Data()));
+        described += "|" + Shown(v) + ">" + Shown(b.Value);
       }
       std::string encoded = "none";
       if (preparing) {
         const TDataValue e = r.PreparedEncoding();
         if (!e.IsNull()) encoded = std::string(e.Data());
+        // Whole exactly when every value was read and converted and the row
+        // encoded, and then holding what was handed out value by value.
+        TPreparedRow row;
+        const bool byReference = r.PreparedRow(row);
+        EXPECT_EQ(byReference, whole && !e.IsNull()) << "row " << r.GetRecordIndex();
+        if (byReference) {
+          EXPECT_EQ(Describe(row), encoded + described) << "row " << r.GetRecordIndex();
+          held.emplace_back(std::move(row), encoded + described);
+        }
       } else if (whole) {
         std::vector<TDataValue> values;
         for (const std::string& c : converted) values.push_back(c == "\N" ? TDataValue() : TDataValue::Text(c));
@@ -277,6 +301,8 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
   }
   r.SetPreparer(nullptr);
   r.Close();
+  // The blocks are reused for later rows only once no row of them is held.
+  for (const auto& [row, was] : held) EXPECT_EQ(Describe(row), was) << "a row held after the reader closed";
   return set;
 }
 
@@ -337,6 +363,42 @@ TEST(PrefetchReaderTest, ConvertsNothingOnceThePreparerIsTakenAway) {
   TBoundValue b;
   EXPECT_FALSE(ahead.PreparedValue(0, b)) << "past the end";
   ahead.Close();
+}
+
+// With several sources into one table the writer outlives each reader: a row
+// it holds stays whole when its reader is gone, and a block is filled again
+// only once its rows are let go.
+TEST(PrefetchReaderTest, ARowHeldOutlivesItsReader) {
+  TPreparedRow kept;
+  std::string was;
+  {
+    TScriptedReader inner(400, {});
+    TPrefetchReader ahead(&inner);
+    ahead.BlockRows = 4;
+    ahead.QueueBlocks = 2;
+    TNotingPreparer preparer;
+    ahead.Open();
+    ASSERT_TRUE(ahead.SetPreparer(&preparer));
+    int rows = 0;
+    for (; ahead.HasNext(); ahead.Next()) {
+      TPreparedRow row;
+      ++rows;
+      // Row 3 is not encoded, row 5 does not convert.
+      EXPECT_EQ(ahead.PreparedRow(row), rows != 3 && rows != 5) << "row " << rows;
+      if (rows == 2) {
+        kept = row;
+        was = Describe(row);
+      } else if (rows > 2 && row.Rows) {
+        // Later rows, in blocks filled again, are their own.
+        EXPECT_EQ(Describe(row).rfind("[" + std::to_string(rows) + "|", 0), 0u) << Describe(row);
+      }
+    }
+    EXPECT_EQ(rows, 400);
+    ahead.SetPreparer(nullptr);
+    ahead.Close();
+  }
+  EXPECT_EQ(was, "[2|<name 2>|]|2>2|name 2><name 2>");
+  EXPECT_EQ(Describe(kept), was);
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
   test::ScenarioResult batch = Run(NewTable("ahead_batch"), true, s, 0, ftString);
   s.Prepared = true;
   test::ScenarioResult ahead = Run(NewTable("ahead_prep"), true, s, 0, ftString);
+  s.Whole = true;
+  test::ScenarioResult whole = Run(NewTable("ahead_whole"), true, s, 0, ftString);
   ASSERT_EQ(one.Failures.size(), 3u);
   EXPECT_EQ(one.Failures[0], "1200 value Column id: 'x12' is not an integer");
   EXPECT_EQ(one.TargetRows.size(), 7197u);
@@ -155,7 +157,7 @@ TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
   EXPECT_TRUE(has("4101|name 4101|<null>"));
   EXPECT_TRUE(has("5300|name 5300|125.00"));
   EXPECT_TRUE(has("7100|name 7100|7.00"));
-  for (const test::ScenarioResult* r : {&batch, &ahead}) {
+  for (const test::ScenarioResult* r : {&batch, &ahead, &whole}) {
     EXPECT_EQ(r->Failures, one.Failures);
     EXPECT_EQ(r->BadFile, one.BadFile);
     EXPECT_EQ(r->TargetRows, one.TargetRows);
@@ -166,9 +168,13 @@ TEST_F(PgCopyExecutorTest, ValuesConvertedAheadLandAsValuesConvertedWhenSet) {
   // another row's values would fail and go again too.
   EXPECT_EQ(batch.Replays, 3);
   EXPECT_EQ(ahead.Replays, batch.Replays);
+  EXPECT_EQ(whole.Replays, batch.Replays);
   // Rows were encoded ahead (in binary; after row 5300 the windows go in text
-  // and their encodings are left unused).
+  // and their encodings are left unused). Rows taken whole by reference are
+  // read back for the windows that go again row by row, for the failures'
+  // bad-record lines and for the windows in text.
   EXPECT_GT(ahead.Encoded, 7000);
+  EXPECT_GT(whole.Whole, 7000);
 }
 
 // An encoding made ahead stands for its row only when every value of the row
@@ -224,13 +230,18 @@ TEST_F(PgCopyExecutorTest, ErrorLimitStopsAtTheSameRow) {
   s.MaxErrors = 3;  // the 4th failure (row 1001's value) stops the load
   test::ScenarioResult one = Run(NewTable("lim_one"), false, s);
   test::ScenarioResult batch = Run(NewTable("lim_batch"), true, s);
+  // Rows taken whole by reference stop at the same row.
+  s.Prepared = s.Whole = true;
+  test::ScenarioResult whole = Run(NewTable("lim_whole"), true, s);
   ASSERT_EQ(one.Failures.size(), 4u);
   EXPECT_EQ(one.Failures[3], "1001 value Column amount: 'abc' is not a number");
   EXPECT_EQ(one.TargetRows.size(), 1000u - 3);
   EXPECT_EQ(one.TargetRows.back(), "1000|name 1000|1000.50");
-  EXPECT_EQ(batch.Failures, one.Failures);
-  EXPECT_EQ(batch.BadFile, one.BadFile);
-  EXPECT_EQ(batch.TargetRows, one.TargetRows);
+  for (const test::ScenarioResult* r : {&batch, &whole}) {
+    EXPECT_EQ(r->Failures, one.Failures);
+    EXPECT_EQ(r->BadFile, one.BadFile);
+    EXPECT_EQ(r->TargetRows, one.TargetRows);
+  }
 }
 
 // The first window is judged while the next one's rows are already being
@@ -245,12 +256,18 @@ TEST_F(PgCopyExecutorTest, AStopFoundWhileTheNextWindowIsGatheredWritesNothingAf
   s.MaxErrors = 2;          // the 3rd failure (row 950) stops the load
   test::ScenarioResult one = Run(NewTable("stop_one"), false, s);
   test::ScenarioResult batch = Run(NewTable("stop_batch"), true, s);
+  // Rows taken whole by reference: the rows before the stop go again one by
+  // one, from their values read back.
+  s.Prepared = s.Whole = true;
+  test::ScenarioResult whole = Run(NewTable("stop_whole"), true, s);
   ASSERT_EQ(one.Failures.size(), 3u);
   EXPECT_EQ(one.TargetRows.size(), 949u - 2);
-  EXPECT_EQ(batch.Failures, one.Failures);
-  EXPECT_EQ(batch.BadFile, one.BadFile);
-  EXPECT_EQ(batch.TargetRows, one.TargetRows);
-  EXPECT_EQ(batch.Committed, one.Committed);
+  for (const test::ScenarioResult* r : {&batch, &whole}) {
+    EXPECT_EQ(r->Failures, one.Failures);
+    EXPECT_EQ(r->BadFile, one.BadFile);
+    EXPECT_EQ(r->TargetRows, one.TargetRows);
+    EXPECT_EQ(r->Committed, one.Committed);
+  }
 }
 
 // A failure found outside the executor (a source row that cannot be read)

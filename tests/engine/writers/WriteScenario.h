@@ -20,6 +20,9 @@ struct Scenario {
   // thread converts them, instead of by SetValue; a row whose values all
   // converted is also encoded ahead, as that thread encodes it.
   bool Prepared = false;
+  // With Prepared: a row converted and encoded whole is handed over whole,
+  // by reference (SetPreparedRow), as the converter hands such a row on.
+  bool Whole = false;
   // Rows id, "name <id>", "<id>.50".
   static Scenario Numbered(int n) {
     Scenario s;
@@ -36,8 +39,25 @@ struct ScenarioResult {
   std::int64_t Handed = 0, Committed = 0;
   // Windows that failed as a whole and went again row by row.
   int Replays = 0;
-  // Rows handed over with their encoding made ahead (Scenario::Prepared).
+  // Rows handed over with their encoding made ahead (Scenario::Prepared),
+  // and of those, rows taken whole (Scenario::Whole).
   int Encoded = 0;
+  int Whole = 0;
+};
+
+// One row converted ahead, as the read-ahead thread keeps it.
+class TOneRowAhead : public TPreparedRows {
+ public:
+  std::vector<TDataValue> Values;
+  std::vector<std::pair<TValueKind, std::string>> Converted_;
+  std::string Encoded;
+  int Columns() const override { return static_cast<int>(Values.size()); }
+  TDataValue Written(int r, int c) const override { return Values[c]; }
+  TDataValue Converted(int r, int c) const override {
+    const auto& [kind, text] = Converted_[c];
+    return kind == TValueKind::Null ? TDataValue() : kind == TValueKind::Bytes ? TDataValue::Bytes(text) : TDataValue::Text(text);
+  }
+  std::string_view Encoding(int r) const override { return Encoded; }
 };
 
 inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
@@ -71,6 +91,27 @@ inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
   ex.Prepare();
   for (std::size_t i = 0; i < s.Rows.size() && !ex.Stopped(); ++i) {
     ex.BeginRow(static_cast<std::int64_t>(i + 1));
+    if (s.Prepared && s.Whole) {
+      // Converted and encoded as the read-ahead thread does it, then handed
+      // over whole; the executor's reference is the only one left after.
+      auto ahead = std::make_shared<TOneRowAhead>();
+      for (const std::string& v : s.Rows[i]) ahead->Values.push_back(v == "<null>" ? TDataValue() : TDataValue::Text(v));
+      bool whole = s.Rows[i].size() == ex.Columns().size();
+      std::vector<TDataValue> converted;
+      for (std::size_t c = 0; c < ahead->Values.size() && whole; ++c) {
+        const TBoundValue b = ex.Preparer()->Prepare(static_cast<int>(c), ahead->Values[c]);
+        whole = b.Ok;
+        ahead->Converted_.emplace_back(b.Value.Kind(), std::string(b.Value.Data()));
+      }
+      for (std::size_t c = 0; c < ahead->Converted_.size(); ++c) converted.push_back(ahead->Converted(0, c));
+      if (whole && ex.Preparer()->EncodeRow(converted, ahead->Encoded) &&
+          ex.SetPreparedRow(TPreparedRow{std::move(ahead), 0})) {
+        ++r.Encoded;
+        ++r.Whole;
+        ex.Write();
+        continue;
+      }
+    }
     // The converted values, kept for the encoding (a conversion's text lasts until the next one).
     std::vector<std::pair<TValueKind, std::string>> converted;
     bool whole = s.Rows[i].size() == ex.Columns().size();
