@@ -271,7 +271,7 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
           whole = false;
           break;
         }
-        converted.push_back(b.Value.IsNull() ? "\N" : std::string(b.Value.Data()));
+        converted.push_back(b.Value.IsNull() ? "\\N" : std::string(b.Value.Data()));
         described += "|" + Shown(v) + ">" + Shown(b.Value);
       }
       std::string encoded = "none";
@@ -289,7 +289,7 @@ std::vector<std::string> DriveConverting(TDataReader& r, TNotingPreparer& direct
         }
       } else if (whole) {
         std::vector<TDataValue> values;
-        for (const std::string& c : converted) values.push_back(c == "\N" ? TDataValue() : TDataValue::Text(c));
+        for (const std::string& c : converted) values.push_back(c == "\\N" ? TDataValue() : TDataValue::Text(c));
         std::string out;
         if (direct.EncodeRow(values, out)) encoded = out;
       }
@@ -343,13 +343,23 @@ TEST(PrefetchReaderTest, ConvertsAheadExactlyWhatTheConverterSets) {
   }
 }
 
+// A reader that reads ahead in small blocks, opened, and a preparer for it
+// (which outlives the reader's thread).
+struct TSmallBlocksAhead {
+  explicit TSmallBlocksAhead(int rows) : Inner(rows, {}), Ahead(&Inner) {
+    Ahead.BlockRows = 4;
+    Ahead.QueueBlocks = 2;
+    Ahead.Open();
+  }
+  TScriptedReader Inner;
+  TNotingPreparer Preparer;
+  TPrefetchReader Ahead;
+};
+
 TEST(PrefetchReaderTest, ConvertsNothingOnceThePreparerIsTakenAway) {
-  TScriptedReader inner(5000, {});
-  TPrefetchReader ahead(&inner);
-  ahead.BlockRows = 4;
-  ahead.QueueBlocks = 2;
-  TNotingPreparer preparer;
-  ahead.Open();
+  TSmallBlocksAhead small(5000);
+  TPrefetchReader& ahead = small.Ahead;
+  TNotingPreparer& preparer = small.Preparer;
   ASSERT_TRUE(ahead.SetPreparer(&preparer));
   ASSERT_TRUE(ahead.HasNext());
   EXPECT_FALSE(ahead.SetPreparer(&preparer)) << "rows read ahead before it were not converted";
@@ -372,13 +382,9 @@ TEST(PrefetchReaderTest, ARowHeldOutlivesItsReader) {
   TPreparedRow kept;
   std::string was;
   {
-    TScriptedReader inner(400, {});
-    TPrefetchReader ahead(&inner);
-    ahead.BlockRows = 4;
-    ahead.QueueBlocks = 2;
-    TNotingPreparer preparer;
-    ahead.Open();
-    ASSERT_TRUE(ahead.SetPreparer(&preparer));
+    TSmallBlocksAhead small(400);
+    TPrefetchReader& ahead = small.Ahead;
+    ASSERT_TRUE(ahead.SetPreparer(&small.Preparer));
     int rows = 0;
     for (; ahead.HasNext(); ahead.Next()) {
       TPreparedRow row;
