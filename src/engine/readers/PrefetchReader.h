@@ -25,6 +25,10 @@
 //! that could not be read, and up to the first one that does not convert.
 //! A row whose values the writer takes all converted is also encoded as the
 //! writer will send it, when the preparer can say so (PreparedEncoding).
+//! Such a row can be handed over whole, by reference to its block
+//! (PreparedRow): the writer may keep it, and the block is filled again only
+//! once no reference to it is left, so the blocks a writer holds come on top
+//! of those read ahead.
 //!
 //! Threads: every public function is called by the converter's thread. The
 //! inner reader is used by the producer while it runs and by the converter's
