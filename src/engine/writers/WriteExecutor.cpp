@@ -104,7 +104,8 @@ bool TDBWriteExecutor::SetPreparedRow(const TPreparedRow& row) {
   if (!InRow_ || Stopped_ || !row.Rows || !Preparer_.Encoder_) return false;
   Entry& e = Entries_.back();
   const int columns = static_cast<int>(Columns_.size());
-  // Only a row nothing was set for yet: it is taken whole or not at all.
+  // The converter hands a row whole or value by value, never both; a row
+  // whose values began to come one by one, or failed, is not taken.
   if (row.Rows->Columns() != columns || e.PreparedSets != 0 || e.FailColumn >= 0) return false;
   const std::string_view encoding = row.Rows->Encoding(row.Row);
   if (encoding.empty()) return false;
@@ -114,7 +115,6 @@ bool TDBWriteExecutor::SetPreparedRow(const TPreparedRow& row) {
   e.Held = row.Rows.get();
   e.HeldRow = row.Row;
   e.PreparedSets = columns;
-  e.Encoded = true;
   return true;
 }
 
@@ -124,8 +124,6 @@ void TDBWriteExecutor::Materialize(Entry& e) {
     Received_.Set(e.Received, c, e.Held->Written(e.HeldRow, c));
     if (e.Bound >= 0) Bound_.Set(e.Bound, c, e.Held->Converted(e.HeldRow, c));
   }
-  // The encoding stays with the reference, which the window may drop first.
-  e.Encoded = false;
   e.Held = nullptr;
 }
 
@@ -243,12 +241,14 @@ void TDBWriteExecutor::StreamPending() {
     Channel_->StreamBegin();
     Streaming_ = true;
   }
+  // A row taken by reference goes as its encoding where the window sends
+  // encodings alone (fixed for the window once it is open); elsewhere as its
+  // values.
+  const bool encodingsAlone = Channel_->TakesEncodedRows();
   for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_) {
     Entry& e = Entries_[StreamedEntries_];
     if (e.Bound < 0) continue;
-    // A row taken by reference goes as its encoding where the window sends
-    // encodings alone; elsewhere as its values.
-    if (e.Held && !Channel_->TakesEncodedRows()) Materialize(e);
+    if (e.Held && !encodingsAlone) Materialize(e);
     std::string_view encoded;
     if (e.Held)
       encoded = e.Held->Encoding(e.HeldRow);

@@ -45,19 +45,32 @@ struct ScenarioResult {
   int Whole = 0;
 };
 
-// One row converted ahead, as the read-ahead thread keeps it.
+// One row converted ahead, as the read-ahead thread keeps it: its values,
+// their conversions (owned here) and, when they all converted, its encoding.
 class TOneRowAhead : public TPreparedRows {
  public:
+  TOneRowAhead(const std::vector<std::string>& row, TValuePreparer& preparer) {
+    for (const std::string& v : row) Values.push_back(v == "<null>" ? TDataValue() : TDataValue::Text(v));
+    Texts_.reserve(Values.size());  // the conversions' views stay valid
+    for (std::size_t c = 0; c < Values.size(); ++c) {
+      TBoundValue b = preparer.Prepare(static_cast<int>(c), Values[c]);
+      const std::string& text = Texts_.emplace_back(b.Value.Data());
+      b.Value = b.Value.IsNull() ? TDataValue() : b.Value.IsBytes() ? TDataValue::Bytes(text) : TDataValue::Text(text);
+      AllConverted = AllConverted && b.Ok;
+      Bound.push_back(std::move(b));
+    }
+  }
   std::vector<TDataValue> Values;
-  std::vector<std::pair<TValueKind, std::string>> Converted_;
+  std::vector<TBoundValue> Bound;
+  bool AllConverted = true;
   std::string Encoded;
   int Columns() const override { return static_cast<int>(Values.size()); }
   TDataValue Written(int r, int c) const override { return Values[c]; }
-  TDataValue Converted(int r, int c) const override {
-    const auto& [kind, text] = Converted_[c];
-    return kind == TValueKind::Null ? TDataValue() : kind == TValueKind::Bytes ? TDataValue::Bytes(text) : TDataValue::Text(text);
-  }
+  TDataValue Converted(int r, int c) const override { return Bound[c].Value; }
   std::string_view Encoding(int r) const override { return Encoded; }
+
+ private:
+  std::vector<std::string> Texts_;
 };
 
 inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
@@ -91,53 +104,31 @@ inline ScenarioResult RunScenario(TDBWriteExecutor& ex, const Scenario& s) {
   ex.Prepare();
   for (std::size_t i = 0; i < s.Rows.size() && !ex.Stopped(); ++i) {
     ex.BeginRow(static_cast<std::int64_t>(i + 1));
-    if (s.Prepared && s.Whole) {
-      // Converted and encoded as the read-ahead thread does it, then handed
-      // over whole; the executor's reference is the only one left after.
-      auto ahead = std::make_shared<TOneRowAhead>();
-      for (const std::string& v : s.Rows[i]) ahead->Values.push_back(v == "<null>" ? TDataValue() : TDataValue::Text(v));
-      bool whole = s.Rows[i].size() == ex.Columns().size();
-      std::vector<TDataValue> converted;
-      for (std::size_t c = 0; c < ahead->Values.size() && whole; ++c) {
-        const TBoundValue b = ex.Preparer()->Prepare(static_cast<int>(c), ahead->Values[c]);
-        whole = b.Ok;
-        ahead->Converted_.emplace_back(b.Value.Kind(), std::string(b.Value.Data()));
+    if (!s.Prepared) {
+      for (std::size_t c = 0; c < s.Rows[i].size(); ++c) {
+        const std::string& v = s.Rows[i][c];
+        ex.SetValue(static_cast<int>(c), v == "<null>" ? TDataValue() : TDataValue::Text(v));
       }
-      for (std::size_t c = 0; c < ahead->Converted_.size(); ++c) converted.push_back(ahead->Converted(0, c));
-      if (whole && ex.Preparer()->EncodeRow(converted, ahead->Encoded) &&
-          ex.SetPreparedRow(TPreparedRow{std::move(ahead), 0})) {
-        ++r.Encoded;
-        ++r.Whole;
-        ex.Write();
-        continue;
-      }
+      ex.Write();
+      continue;
     }
-    // The converted values, kept for the encoding (a conversion's text lasts until the next one).
-    std::vector<std::pair<TValueKind, std::string>> converted;
-    bool whole = s.Rows[i].size() == ex.Columns().size();
-    for (std::size_t c = 0; c < s.Rows[i].size(); ++c) {
-      const std::string& v = s.Rows[i][c];
-      const TDataValue value = v == "<null>" ? TDataValue() : TDataValue::Text(v);
-      if (s.Prepared) {
-        const TBoundValue b = ex.Preparer()->Prepare(static_cast<int>(c), value);
-        whole = whole && b.Ok;
-        converted.emplace_back(b.Value.Kind(), std::string(b.Value.Data()));
-        ex.SetPreparedValue(static_cast<int>(c), value, b);
-      } else {
-        ex.SetValue(static_cast<int>(c), value);
-      }
-    }
-    if (s.Prepared && whole) {
+    // Converted as the read-ahead thread converts it, and encoded when every
+    // value converted; then handed over whole (the executor's reference is
+    // the only one left after), or value by value with its encoding.
+    auto ahead = std::make_shared<TOneRowAhead>(s.Rows[i], *ex.Preparer());
+    bool encoded = false;
+    if (ahead->AllConverted && ahead->Values.size() == ex.Columns().size()) {
       std::vector<TDataValue> values;
-      for (const auto& [kind, text] : converted)
-        values.push_back(kind == TValueKind::Null    ? TDataValue()
-                         : kind == TValueKind::Bytes ? TDataValue::Bytes(text)
-                                                     : TDataValue::Text(text));
-      std::string encoded;
-      if (ex.Preparer()->EncodeRow(values, encoded)) {
-        ex.SetEncodedRow(TDataValue::Bytes(encoded));
-        ++r.Encoded;
-      }
+      for (const TBoundValue& b : ahead->Bound) values.push_back(b.Value);
+      encoded = ex.Preparer()->EncodeRow(values, ahead->Encoded);
+    }
+    r.Encoded += encoded;
+    if (encoded && s.Whole && ex.SetPreparedRow(TPreparedRow{ahead, 0})) {
+      ++r.Whole;
+    } else {
+      for (std::size_t c = 0; c < ahead->Values.size(); ++c)
+        ex.SetPreparedValue(static_cast<int>(c), ahead->Values[c], ahead->Bound[c]);
+      if (encoded) ex.SetEncodedRow(TDataValue::Bytes(ahead->Encoded));
     }
     ex.Write();
   }
