@@ -51,3 +51,39 @@ function(velmora_test)
   velmora_test_code(${VT_NAME})
   gtest_discover_tests(${VT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
+
+# velmora_gui_library(NAME <target> SOURCES ... DEPS ...): a library of the
+# window side. Like velmora_library, with Qt's meta-object compiler run on it.
+function(velmora_gui_library)
+  cmake_parse_arguments(VG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT VG_SOURCES)
+    add_library(${VG_NAME} INTERFACE)
+    target_include_directories(${VG_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${VG_NAME} INTERFACE ${VG_DEPS})
+    return()
+  endif()
+  add_library(${VG_NAME} STATIC ${VG_SOURCES})
+  set_target_properties(${VG_NAME} PROPERTIES AUTOMOC ON)
+  target_include_directories(${VG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${VG_NAME} PUBLIC ${VG_DEPS})
+  velmora_warnings(${VG_NAME})
+endfunction()
+
+# velmora_gui_test(NAME <exe> SOURCES ... DEPS ...): a GoogleTest executable
+# for the window side. Its main (tests/gui/GuiTestMain.cpp) makes the
+# QApplication on Qt's offscreen platform, so no test needs a display.
+function(velmora_gui_test)
+  cmake_parse_arguments(VT "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${VT_NAME} ${VT_SOURCES} ${PROJECT_SOURCE_DIR}/tests/gui/GuiTestMain.cpp)
+  set_target_properties(${VT_NAME} PROPERTIES AUTOMOC ON)
+  target_include_directories(${VT_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui)
+  target_link_libraries(${VT_NAME} PRIVATE ${VT_DEPS} velmora_testsupport GTest::gtest GTest::gmock)
+  velmora_warnings(${VT_NAME})
+  # Qt builds its users position-independent, so the test framework's
+  # precompiled header (built without) cannot be shared here.
+  if(NOT VELMORA_OPTIMIZE_TESTS)
+    target_compile_options(${VT_NAME} PRIVATE -O0)
+  endif()
+  gtest_discover_tests(${VT_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

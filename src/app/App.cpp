@@ -380,9 +380,20 @@ void TDBTransfer::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runn
 
 bool TDBTransfer::HasGuiRunner() { return static_cast<bool>(GuiRunner()); }
 
+namespace {
+std::string& NoGuiReasonText() {
+  static std::string reason;
+  return reason;
+}
+}  // namespace
+
+void TDBTransfer::SetNoGuiReason(std::string reason) { NoGuiReasonText() = std::move(reason); }
+
+const std::string& TDBTransfer::NoGuiReason() { return NoGuiReasonText(); }
+
 int TDBTransfer::RunGUI() {
   if (GuiRunner()) return GuiRunner()();
-  std::cerr << "velmora: this build has no window yet.\n\n" << UsageText();
+  std::cerr << "velmora: this build has no window.\n\n" << UsageText();
   return kExitUsage;
 }
 

@@ -236,6 +236,11 @@ class TDBTransfer : public TDBConvertApp {
   //! Installs what runs the main window (the GUI layer does at start-up).
   static void SetGuiRunner(TGuiRunner runner);
   static bool HasGuiRunner();
+  //! Why this process cannot show a window (say, no display), or empty.
+  //! Said on standard error, before the usage text, when the program starts
+  //! without arguments and has no window runner.
+  static void SetNoGuiReason(std::string reason);
+  static const std::string& NoGuiReason();
 
   //! The installed main window; without one this build has no window: prints
   //! so with the usage text and returns kExitUsage.

@@ -38,8 +38,9 @@ const char* UsageText() {
          "  parallel=N                        copy the tables of a table set with N processes\n"
          "                                    at once (default 1)\n"
          "\n"
-         "Without arguments the program would open its main window; this build has\n"
-         "no window yet, so it prints this text and exits with status 2.\n"
+         "Without arguments the program opens its main window. Where it cannot (no\n"
+         "display, or a build without the window side) it prints this text and exits\n"
+         "with status 2.\n"
          "\n"
          "Exit statuses:\n"
          "  0  everything ran and every row was converted\n"
@@ -103,6 +104,7 @@ int RunVelmora(int argc, char** argv) {
   // Without a window there is nothing to start: say how to use the program
   // before touching any file.
   if (args.empty() && !TDBTransfer::HasGuiRunner()) {
+    if (!TDBTransfer::NoGuiReason().empty()) std::cerr << "velmora: " << TDBTransfer::NoGuiReason() << "\n\n";
     std::cerr << UsageText();
     return kExitUsage;
   }

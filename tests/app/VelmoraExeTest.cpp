@@ -18,7 +18,7 @@ struct Result {
 
 // Runs the executable with its per-user folders in a scratch folder.
 Result RunExe(const test::ScopedTempDir& home, const std::string& args) {
-  std::string env = "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "/config' XDG_DATA_HOME='" +
+  std::string env = "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "/config' XDG_DATA_HOME='" +
                     home.Path() + "/data' VELMORA_SETTINGS_FILE= ";
   Result r{-1, {}};
   r.output = RunCommand(env + "'" + test::VelmoraExe() + "' " + args, home.Path(), &r.status);
@@ -33,6 +33,10 @@ TEST(VelmoraExe, RunModesAndExitStatuses) {
   };
   const Case cases[] = {
       {"", kExitUsage, "Usage: velmora"},
+#ifdef VELMORA_TEST_WITH_GUI
+      // The window side is built, but there is no display to open it on.
+      {"", kExitUsage, "velmora: no display found"},
+#endif
       {"--help", kExitOk, "Exit statuses:"},
       {"--version", kExitOk, "velmora "},
       // Any other argument selects the command-line run; with nothing to log
