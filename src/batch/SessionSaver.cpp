@@ -114,11 +114,13 @@ bool TSessionSaver::Execute() {
     if (dialog.Confirmed) chosen = dialog.FileName;
     BatchWanted_ = dialog.Confirmed && dialog.BatchWanted;
   }
-  if (!chosen.empty()) Session_.SaveToFile(chosen);
-  std::string file = chosen.empty() ? Session_.FileName() : chosen;
+  // A cancelled dialog saved nothing, even when the session's older file
+  // exists: the caller must not take it for a save.
+  if (chosen.empty()) return false;
+  Session_.SaveToFile(chosen);
   std::error_code ec;
-  bool exists = !file.empty() && fs::is_regular_file(file, ec);
-  if (exists && BatchWanted_ && Creator_) Creator_->ExecuteForSession(file);
+  bool exists = fs::is_regular_file(chosen, ec);
+  if (exists && BatchWanted_ && Creator_) Creator_->ExecuteForSession(chosen);
   return exists;
 }
 

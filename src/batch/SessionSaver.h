@@ -95,7 +95,9 @@ class TSessionSaver {
   TSessionSaver(TSessionToSave& session, TBatchUI& ui, TBatchFileCreator* creator, std::string documentsFolder = {});
   //! Runs the dialog; saves on confirmation (errors of the save propagate);
   //! when a run script was requested and the file exists, runs the
-  //! run-script dialog for it. Returns whether the session file exists.
+  //! run-script dialog for it. Returns true when the session was saved: the
+  //! dialog was confirmed and the file exists; false when it was cancelled
+  //! (also for a session whose earlier file exists).
   bool Execute();
   bool BatchWanted() const { return BatchWanted_; }
 

@@ -40,7 +40,8 @@ bool TConvertSessionExecutor::Execute() {
   SucceededItems.clear();
   ItemsFailedOutright = 0;
   ErrorLimitReached = false;
-  WasStopped = false;
+  // A Stop that came before the run began still ends it.
+  WasStopped = StopRequested_.load();
   BadFileFailures = 0;
   Completed = false;
   if (GUIMode && Session_) Session_->WriteDiagnosticCopy();
@@ -59,6 +60,8 @@ bool TConvertSessionExecutor::Execute() {
     if (Outputer_) Outputer_->OutputLine(e.what());
     TLog::Logger().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
     result = false;
+    StopRequested_ = false;
+    Converter_.ClearStop();
   }
   return result;
 }
@@ -246,6 +249,9 @@ void TConvertSessionExecutor::Convert() {
     bool freshStartRefused = false;
     try {
       Session_->PrepareItem(i);
+      // A Stop that came while the item was prepared ends the run before
+      // anything of this item reaches the target.
+      if (StopRequested_) break;
       itemName = Session_->CurrentSourceItemName();
       if (itemName.empty()) itemName = unit;
       if (Resume_ && beginsUnit) {
@@ -334,6 +340,7 @@ void TConvertSessionExecutor::Convert() {
   ItemsAttempted = i;
   if (i < ItemCount) allDone = false;
   StopRequested_ = false;
+  Converter_.ClearStop();
   if (OnItemBegin) OnItemBegin(-1);
   Completed = allDone && ItemsFailedOutright == 0;
   if (RunState_ && Completed && RecordsCompletion) {

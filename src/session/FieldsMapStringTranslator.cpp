@@ -6,11 +6,55 @@
 
 namespace velmora {
 
+namespace {
+// The escapes of a field, in the brace form the session files already use
+// for line breaks. "{" itself is escaped, so an encoded field holds "{" only
+// at the start of an escape and decoding is unambiguous.
+constexpr const char* kEscapes[][2] = {{"{<lb>}", "{"}, {"{<sc>}", ";"}, {"{<bar>}", "|"}};
+}  // namespace
+
+std::string EscapeMapField(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '{')
+      out += kEscapes[0][0];
+    else if (c == ';')
+      out += kEscapes[1][0];
+    else if (c == '|')
+      out += kEscapes[2][0];
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string UnescapeMapField(const std::string& text) {
+  if (text.find('{') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    bool matched = false;
+    if (text[i] == '{') {
+      for (const auto& e : kEscapes) {
+        if (text.compare(i, std::char_traits<char>::length(e[0]), e[0]) == 0) {
+          out += e[1];
+          i += std::char_traits<char>::length(e[0]);
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) out += text[i++];
+  }
+  return out;
+}
+
 std::string FieldMapRowsToText(const std::vector<TFieldMapRow>& rows) {
   std::vector<std::string> parts;
   for (const TFieldMapRow& row : rows) {
-    parts.push_back(ini::FlagText(row.Included) + ";" + row.Source + ";" + row.Target + ";" + row.Format + ";" +
-                    ini::FlagText(row.Flag));
+    parts.push_back(ini::FlagText(row.Included) + ";" + EscapeMapField(row.Source) + ";" +
+                    EscapeMapField(row.Target) + ";" + EscapeMapField(row.Format) + ";" + ini::FlagText(row.Flag));
   }
   return Join(parts, "|");
 }
@@ -27,9 +71,9 @@ std::vector<TFieldMapRow> FieldMapRowsFromText(const std::string& text) {
     }
     TFieldMapRow row;
     row.Included = ini::ParseFlag(fields[0]);
-    row.Source = fields[1];
-    row.Target = fields[2];
-    if (fields.size() > 3) row.Format = fields[3];
+    row.Source = UnescapeMapField(fields[1]);
+    row.Target = UnescapeMapField(fields[2]);
+    if (fields.size() > 3) row.Format = UnescapeMapField(fields[3]);
     if (fields.size() > 4) row.Flag = ini::ParseFlag(fields[4]);
     rows.push_back(row);
   }

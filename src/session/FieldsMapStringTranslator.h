@@ -1,7 +1,7 @@
 #pragma once
 //! The column-mapping text of one table and its translation to and from a
 //! pair of models. A mapping text is one row per source column, joined by
-//! "|"; a row is its fields joined by ";": included ("-1"/"0"), source
+//! "|"; a row is its fields joined by ";" (see EscapeMapField): included ("-1"/"0"), source
 //! column, target column, format, flag ("-1"/"0"). Rows of three fields
 //! (no format, flag false) and of four (flag false) are read too; booleans
 //! read as "True"/"False" or an integer (non-zero true).
@@ -25,7 +25,15 @@ struct TFieldMapRow {
   bool operator==(const TFieldMapRow&) const = default;
 };
 
-//! The text of rows.
+//! A name, target or format as a field of the mapping text: "{", ";" and
+//! "|" become "{<lb>}", "{<sc>}" and "{<bar>}", so that a column named
+//! "a;b" or "x|y" survives. Texts written before these escapes hold none of
+//! them and read back unchanged.
+std::string EscapeMapField(const std::string& text);
+//! The reverse of EscapeMapField; any other "{" stays as it is.
+std::string UnescapeMapField(const std::string& text);
+
+//! The text of rows (fields escaped with EscapeMapField).
 std::string FieldMapRowsToText(const std::vector<TFieldMapRow>& rows);
 //! The rows of a text (an empty text has none). Throws EInputError
 //! "Invalid column mapping row <n> \"<row>\": ..." for a row of fewer than

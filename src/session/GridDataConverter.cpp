@@ -43,7 +43,6 @@ bool TIterativeConverter::Execute() {
 }
 
 void TIterativeConverter::StartConvert() {
-  Stopped_ = false;
   LimitReached_ = false;
   LoggedErrors = 0;
   LastProgress_ = 0;

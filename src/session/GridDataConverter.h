@@ -40,8 +40,12 @@ class TIterativeConverter {
   //! Runs the item: Init, StartConvert, the loop, EndConvert, then Done in
   //! every case. Errors propagate after Done. Returns true.
   bool Execute();
-  //! Asks the loop to end before its next row. Any thread.
+  //! Asks the loop to end before its next row. Any thread. A stop asked
+  //! before Execute (while the item is being prepared) is kept: the loop then
+  //! converts no row. It holds until ClearStop.
   void Stop() { Stopped_ = true; }
+  //! Forgets a stop, for the next run (the executor calls it once a run ends).
+  void ClearStop() { Stopped_ = false; }
   bool IsStopped() const { return Stopped_; }
 
   TConvertStatus& Status() { return Status_; }

@@ -140,6 +140,9 @@ TEST_F(SessionSaverTest, SaveRefusesAnEmptyNameThenSaves) {
   TFakeSession fresh;
   EXPECT_FALSE(manager.SaveAs(fresh));
   EXPECT_TRUE(fresh.SavedTo.empty());
+  // Cancelling the dialog of a session whose file exists is no save either.
+  EXPECT_FALSE(manager.SaveAs(Session));
+  EXPECT_EQ(Session.SavedTo.size(), 1u);
 }
 
 // "Save && Make Batch File" goes on to the run-script dialog with every name

@@ -109,6 +109,21 @@ TEST(FieldMapperTest, MappingTextRowsOfThreeFourAndFiveFields) {
   }
 }
 
+// Names holding the text's own separators (or the escape's brace) come back
+// as they were; a text written before the escapes reads as it always did.
+TEST(FieldMapperTest, MappingTextKeepsNamesWithSeparators) {
+  std::vector<TFieldMapRow> rows = {{true, "a;b", "x|y", "dd;mm", "", false},
+                                    {true, "{<sc>}", "{", "", "", true},
+                                    {false, "c|;{d}", "", "", "", false}};
+  std::string text = FieldMapRowsToText(rows);
+  EXPECT_EQ(FieldMapRowsFromText(text), rows) << text;
+  EXPECT_EQ(Split(text, "|").size(), 3u) << text;
+  // Older texts: braces that are no escape stay, as do all other characters.
+  auto old = FieldMapRowsFromText("-1;{A};X\\y;yyyy-mm-dd hh:nn{<br>}|0;B;;;0");
+  ASSERT_EQ(old.size(), 2u);
+  EXPECT_EQ(old[0], (TFieldMapRow{true, "{A}", "X\\y", "yyyy-mm-dd hh:nn{<br>}", "", false}));
+}
+
 // Source columns A, B (a date) and C; the target table T(X, D, Z).
 struct ModelPair {
   TTableSourceOptions source;

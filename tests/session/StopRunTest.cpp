@@ -131,6 +131,30 @@ TEST_P(StopRun, StopFromAnotherThreadKeepsEveryCountedRow) {
   ExpectFirstRows("t", kRows);
 }
 
+// A Stop that arrives while an item is being prepared (here: just before it)
+// is kept: nothing of the item reaches the target, and the run says it stopped.
+TEST_P(StopRun, StopWhileAnItemIsPreparedIsKept) {
+  VELMORA_START_RUN(GetParam(), GetParam());
+  MakeTable("t", 50);
+  Outcome r = Run(TableToTable("t", "LoadType=Append\n"), [&](TConvertSessionExecutor& e) {
+    e.OnItemBegin = [&e](int i) {
+      if (i == 0) e.Stop();
+      return true;
+    };
+  });
+  ASSERT_TRUE(r.ok) << r.log;
+  EXPECT_TRUE(r.exec->WasStopped);
+  EXPECT_EQ(r.exec->TotalRecords, 0);
+  ExpectFirstRows("t", 0);
+  EXPECT_NE(r.log.find("Stopped"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("Total Convert Records: 0"), std::string::npos) << r.log;
+  // The next run is not stopped by it.
+  r.exec->OnItemBegin = nullptr;
+  ASSERT_TRUE(r.exec->Execute());
+  EXPECT_FALSE(r.exec->WasStopped);
+  ExpectFirstRows("t", 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StopRun, ::testing::Values("Sqlite", "Postgres"),
                          [](const auto& info) { return info.param; });
 
