@@ -64,6 +64,7 @@ void InitModules() {
   // config.ini is read once; the layers below the application take its
   // values from here.
   TDBImportSettings::SetDefaultFieldType(TAppConfig::Get().DefaultFieldType());
+  TDBImportSettings::SetDB2CharAsVarchar(TAppConfig::Get().DB2CharAsVarchar());
 }
 
 namespace {

@@ -22,6 +22,7 @@ TAppConfig::TAppConfig(const std::string& fileName) : FileName_(fileName) {
   }
   ReadBuffer_ = static_cast<int>(buffer);
   DefaultFieldType_ = ini.ReadString("DBImport", "DefaultFieldType", "");
+  DB2CharAsVarchar_ = ini.ReadBool("DBImport", "DB2CharAsVarchar", false);
   for (const std::string& kind : SupportedDBKinds()) {
     std::string driver = ini.ReadString("ODBC", kind, "");
     if (!driver.empty()) Drivers_[kind] = driver;

@@ -5,6 +5,8 @@
 //!   [DBRead]   ReadBuffer=50           rows per block the database reader fetches
 //!   [Unload]   ReadBuffer=50           older name of the same setting
 //!   [DBImport] DefaultFieldType=       target column type for unmapped source types
+//!   [DBImport] DB2CharAsVarchar=0      1: DB2 CHAR/VARCHAR/CLOB become char/varchar/varchar(MAX)
+//!                                      on SQL Server (default: nchar/nvarchar/nvarchar(MAX))
 //!   [ODBC]     DB2=IBM DB2 ODBC DRIVER ODBC driver name per kind word
 //!
 //! Thread-safe after construction (read-only).
@@ -36,6 +38,8 @@ class TAppConfig {
   int ReadBuffer() const { return ReadBuffer_; }
   //! "DBImport"/"DefaultFieldType", default empty.
   const std::string& DefaultFieldType() const { return DefaultFieldType_; }
+  //! "DBImport"/"DB2CharAsVarchar", default false.
+  bool DB2CharAsVarchar() const { return DB2CharAsVarchar_; }
   //! The ODBC driver name of a kind (kind word or provider name): section
   //! "ODBC", key = the kind word, else the kind's default ("IBM DB2 ODBC
   //! DRIVER", "FreeTDS", "SQLite3", "PostgreSQL Unicode"); empty for a kind
@@ -50,6 +54,7 @@ class TAppConfig {
   std::string FileName_;
   int ReadBuffer_ = kDefaultReadBuffer;
   std::string DefaultFieldType_;
+  bool DB2CharAsVarchar_ = false;
   std::map<std::string, std::string> Drivers_;  // kind word -> driver name, as configured
 };
 

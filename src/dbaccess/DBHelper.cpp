@@ -34,7 +34,8 @@ std::string TDBHelper::QuoteName(const std::string& name) const { return name; }
 std::string TDBHelper::EscapeText(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
 
 std::string TDBHelper::GetUpsertSQL(const std::string&, const std::string&, const std::vector<std::string>&,
-                                    const std::vector<std::string>&, const std::vector<std::string>&) const {
+                                    const std::vector<std::string>&, const std::vector<std::string>&,
+                                    const TUpsertColumns&) const {
   throw Exception("Class: " + ClassName() + " Should implement GetUpsertSQL");
 }
 

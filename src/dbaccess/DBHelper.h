@@ -18,6 +18,18 @@ namespace velmora {
 
 class TDBConnection;
 
+//! What an upsert needs to know of its columns beyond their names.
+struct TUpsertColumns {
+  //! Columns the update branch never sets, matched by name without regard to
+  //! ASCII case: identity columns (SQL Server refuses to update one, error
+  //! 8102; elsewhere the target's own numbering is kept).
+  std::vector<std::string> NotUpdated;
+  //! Per column, in the order of the columns, the target column's type text
+  //! as its catalog gives it ("" or missing: unknown). DB2 casts its
+  //! parameter markers to these types.
+  std::vector<std::string> Types;
+};
+
 class TDBHelper : public TObject {
  public:
   //! Base: Name unchanged. Kinds: Name when it is already enclosed in the
@@ -30,16 +42,27 @@ class TDBHelper : public TObject {
   virtual int GetCommitCount() const { return 1000; }
   //! One statement that inserts the row (values in the order of columns) or,
   //! when a row with the same values in all keyColumns exists, updates that
-  //! row's other columns; key columns are never updated. Throws Exception
-  //! "Class: <name> Should implement GetUpsertSQL" in the base; kinds throw
-  //! when a key is not among the columns or values and columns differ in number.
+  //! row's other columns; key columns and extra.NotUpdated are never updated.
+  //! Throws Exception "Class: <name> Should implement GetUpsertSQL" in the
+  //! base; kinds throw when a key is not among the columns or values and
+  //! columns differ in number.
   virtual std::string GetUpsertSQL(const std::string& schema, const std::string& table,
                                    const std::vector<std::string>& values, const std::vector<std::string>& columns,
-                                   const std::vector<std::string>& keyColumns) const;
+                                   const std::vector<std::string>& keyColumns, const TUpsertColumns& extra) const;
+  //! The same with nothing known beyond the names.
+  std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
+                           const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns) const {
+    return GetUpsertSQL(schema, table, values, columns, keyColumns, TUpsertColumns{});
+  }
   //! The same with a key of one column.
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
                            const std::vector<std::string>& columns, const std::string& keyColumn) const {
     return GetUpsertSQL(schema, table, values, columns, std::vector<std::string>{keyColumn});
+  }
+  //! The statement that empties a table (its name already qualified and
+  //! quoted). Base: "truncate table " + name.
+  virtual std::string GetTruncateSQL(const std::string& qualifiedName) const {
+    return "truncate table " + qualifiedName;
   }
   virtual std::string GetParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }
   virtual std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const { return ":" + param; }

@@ -48,4 +48,16 @@ std::string TDB2TableCreator::MapDefaultFunction(const std::string& text) const 
   }
 }
 
+std::string TDB2TableCreator::DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const {
+  std::string word = LowerCase(Trim(columnType));
+  word = Trim(word.substr(0, word.find('(')));
+  std::string time = ReplaceAll(value.Time, ":", ".") + (value.Fraction.empty() ? "" : "." + value.Fraction);
+  if (word == "time" && value.HasTime) return "'" + time + "'";
+  if (word == "date" && value.HasDate) return "'" + value.Date + "'";
+  if (word != "time" && word != "date" && value.HasDate)
+    return "'" + value.Date + "-" + (value.HasTime ? time : std::string("00.00.00")) + "'";
+  // A value that does not suit the column: as it was, for DB2 to judge.
+  return "'" + value.StandardText() + "'";
+}
+
 }  // namespace velmora

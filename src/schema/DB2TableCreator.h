@@ -22,6 +22,8 @@ class TDB2TableCreator : public TTableCreator {
   std::string NormalizeName(const std::string& name) const override;
   bool SupportsAutoIncrement() const override { return true; }
   std::string MapDefaultFunction(const std::string& text) const override;
+  //! DB2's own forms: 'yyyy-mm-dd', 'hh.mm.ss', 'yyyy-mm-dd-hh.mm.ss[.f]'.
+  std::string DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const override;
 };
 
 }  // namespace velmora

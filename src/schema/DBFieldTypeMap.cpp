@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
+#include "schema/DBImportSettings.h"
 #include "schema/SchemaText.h"
 
 namespace velmora {
@@ -16,7 +17,13 @@ namespace {
 using TypeTable = std::map<std::string, std::string>;
 
 // Source type word -> neutral word. A word that is missing maps to "other".
-const TypeTable& FromTable(const std::string& kind) {
+// db2CharAsVarchar selects the older DB2 rows for CHARACTER, VARCHAR and CLOB.
+const TypeTable& FromTable(const std::string& kind, bool db2CharAsVarchar) {
+  // DB2 databases are UTF-8 unless created otherwise, and every value reaches
+  // us as Unicode: its character types go to the national (UTF-16) types, so
+  // that a target collation whose code page lacks a character cannot turn it
+  // into "?". A DB2 length counts bytes, and a text of n UTF-8 bytes never
+  // needs more than n UTF-16 code units, so the lengths carry over as they are.
   static const TypeTable db2 = {
       {"smallint", "int"},  // widened on purpose: a DB2 SMALLINT becomes int, as it always has
       {"integer", "int"},
@@ -25,15 +32,16 @@ const TypeTable& FromTable(const std::string& kind) {
       {"numeric", "decimal"},
       {"real", "real"},
       {"double", "double"},
-      {"character", "char"},
-      {"varchar", "varchar"},
+      {"character", "nchar"},
+      {"char", "nchar"},
+      {"varchar", "nvarchar"},
       {"graphic", "nvarchar"},
       {"vargraphic", "nvarchar"},
       {"date", "date"},
       {"time", "time"},
       {"timestamp", "timestamp"},
       {"blob", "blob"},
-      {"clob", "clob"},
+      {"clob", "nclob"},
       {"dbclob", "nclob"},
       {"long varchar", "nclob"},
       {"long vargraphic", "nclob"},
@@ -46,6 +54,15 @@ const TypeTable& FromTable(const std::string& kind) {
       {"varchar for bit data", "varbinary"},
       {"long varchar for bit data", "blob"},
   };
+  // The older rows, kept for sites whose target columns must stay
+  // single-byte (the "DB2CharAsVarchar" setting).
+  static const TypeTable db2CharAsVarcharRows = [] {
+    TypeTable t = db2;
+    t["character"] = t["char"] = "char";
+    t["varchar"] = "varchar";
+    t["clob"] = "clob";
+    return t;
+  }();
   static const TypeTable mssql = {
       {"char", "char"},
       {"nchar", "nchar"},
@@ -154,7 +171,7 @@ const TypeTable& FromTable(const std::string& kind) {
       {"jsonb", "json"},
   };
   static const TypeTable none;
-  if (kind == "DB2") return db2;
+  if (kind == "DB2") return db2CharAsVarchar ? db2CharAsVarcharRows : db2;
   if (kind == "MsSql") return mssql;
   if (kind == "Sqlite") return sqlite;
   if (kind == "Postgres") return postgres;
@@ -367,6 +384,12 @@ std::string SizeOf(const std::string& type) {
   return open == std::string::npos ? std::string() : type.substr(open);
 }
 
+// Neutral words whose size is a number of fraction digits, where "(0)" is
+// a precision of its own and not a missing length.
+bool IsFractionWord(const std::string& neutral) {
+  return neutral == "timestamp" || neutral == "time" || neutral == "timestamptz";
+}
+
 std::string AdjustMsSql(std::string r) {
   static const std::set<std::string> bare = {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar"};
   if (bare.count(r)) return r + "(255)";
@@ -386,6 +409,10 @@ std::string AdjustMsSql(std::string r) {
   if (word == "nchar" && n > 4000) return "nvarchar(MAX)";
   if ((word == "binary" || word == "varbinary") && n > 8000) return "varbinary(MAX)";
   if ((word == "decimal" || word == "numeric") && n > 38) return "varchar(" + std::to_string(n + 2) + ")";
+  // datetime2, time and datetimeoffset keep at most 7 fraction digits (100
+  // ns); DB2 timestamps may have up to 12. The writer fails a value whose
+  // digits beyond the column's are not all zero, so none is cut silently.
+  if ((word == "datetime2" || word == "time" || word == "datetimeoffset") && n > 7) return word + "(7)";
   return r;
 }
 
@@ -408,6 +435,11 @@ std::string AdjustPostgres(std::string r) {
   std::string word = WordOf(r);
   long long n = FirstNumber(SizeOf(r));
   if ((word == "varchar" || word == "char") && n > 10485760) return "text";
+  // PostgreSQL keeps 6 fraction digits and would reduce a larger precision itself.
+  if ((word == "timestamp" || word == "time" || word == "timestamptz" || word == "timestamp with time zone" ||
+       word == "timestamp without time zone") &&
+      n > 6)
+    return word + "(6)";
   return r;
 }
 
@@ -473,7 +505,7 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
   std::string t = LowerCase(Trim(typeText));
   std::string word, size;
   SplitType(t, word, size);
-  const TypeTable& from = FromTable(SourceKind_);
+  const TypeTable& from = FromTable(SourceKind_, TDBImportSettings::DB2CharAsVarchar());
   auto f = from.find(word);
   std::string neutral = f == from.end() ? "other" : f->second;
   bool modern = TargetKind_ != "MsSql" || GetSqlServerVersion() >= 10;
@@ -482,7 +514,7 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
   std::string target = g == to.end() ? to.at("other") : g->second;
 
   if (size == "(,)") size.clear();
-  if (size == "(0)") size = "(255)";
+  if (size == "(0)" && !IsFractionWord(neutral)) size = "(255)";
   if (Contains(target, "(") || !TakesSuffix(TargetKind_, target)) size.clear();
   std::string r = Trim(target + size);
   if (TargetKind_ == "MsSql") r = AdjustMsSql(r);
@@ -491,6 +523,12 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
   if (TargetKind_ == "Sqlite") r = AdjustSqlite(r);
   TLog::Logger().Debug("TDBFieldTypeMap.ConvertType: " + SourceKind_ + " " + typeText + " => " + TargetKind_ + " " + r);
   return AdjustForOldSqlServer(r);
+}
+
+std::vector<std::string> TDBFieldTypeMap::SourceTypeWords(const std::string& kind) {
+  std::vector<std::string> words;
+  for (const auto& [word, neutral] : FromTable(KindWord(kind), false)) words.push_back(word);
+  return words;
 }
 
 TNameTypeList TDBFieldTypeMap::ConvertTypes(const TNameTypeList& types) const {

@@ -4,6 +4,11 @@
 //! steps through a neutral type word, then fits lengths to the target's
 //! limits. Used when a target table is created from a source table.
 //!
+//! DB2 CHARACTER, VARCHAR and CLOB map to the national (Unicode) types of the
+//! targets that have them, like the other kinds' text types; the
+//! "DB2CharAsVarchar" setting (TDBImportSettings) keeps them single-byte.
+//! Timestamps keep their fraction digits up to what the target holds.
+//!
 //! Kinds: "DB2", "MsSql", "Sqlite", "Postgres" (provider names are accepted
 //! too). One object per use; not thread-safe.
 
@@ -40,6 +45,9 @@ class TDBFieldTypeMap {
   //! Every type through ConvertType when the kinds differ; a copy with the
   //! same-kind adjustments (old SQL Server large types) when they are equal.
   TNameTypeList ConvertTypes(const TNameTypeList& types) const;
+  //! The type words the "from" table of a kind knows, in alphabetical order
+  //! (any other word maps like "other"). Empty for an unknown kind.
+  static std::vector<std::string> SourceTypeWords(const std::string& kind);
 
  private:
   std::string SourceKind_, TargetKind_;

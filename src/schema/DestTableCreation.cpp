@@ -98,12 +98,13 @@ void TTableInfoMapper::MapInfo(TTableInfo& info, const std::string& sourceKind, 
     for (const auto& column : info.Columns)
       if (info.IsIdentity(column) && LowerCase(info.ColumnTypes.Value(column)) == "numeric(18,0)")
         info.ColumnTypes.SetValue(column, "bigint");
-    // A NULL default on another kind: 0 on integer columns, none elsewhere.
+    // A NULL default on another kind: no default, which gives NULL just the
+    // same (a 0 in its place would change what later inserts get).
     for (std::size_t i = info.DefaultValues.Count(); i-- > 0;) {
       const std::string name = info.DefaultValues.Name(i);
       std::string old = info.DefaultValues.ValueAt(i);
       if (!SameText(old, "null")) continue;
-      std::string now = Contains(LowerCase(info.ColumnTypes.Value(name)), "int") ? "0" : "";
+      std::string now;
       info.DefaultValues.SetValue(name, now);
       TLog::Logger().Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: " + old + " => " + now);
     }

@@ -1,5 +1,6 @@
 #include "schema/MsSqlTableCreator.h"
 
+#include "base/TextUtils.h"
 #include "dbaccess/kinds/MsSqlDBHelper.h"
 #include "schema/DefaultFunctions.h"
 
@@ -33,6 +34,22 @@ std::string TMsSqlTableCreator::MapDefaultFunction(const std::string& text) cons
     default:
       return {};
   }
+}
+
+std::string TMsSqlTableCreator::DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const {
+  std::string type = LowerCase(Trim(columnType));
+  std::string word = Trim(type.substr(0, type.find('(')));
+  std::string fraction = value.Fraction.empty() ? std::string() : "." + value.Fraction;
+  bool legacy = word == "datetime" || word == "smalldatetime";
+  if (word == "time" && value.HasTime) return "'" + value.Time + fraction + "'";
+  if (word != "time" && value.HasDate && (word == "date" || !value.HasTime))
+    // 'yyyymmdd' is read the same under every DATEFORMAT, also by datetime.
+    return "'" + (legacy ? ReplaceAll(value.Date, "-", "") : value.Date) + "'";
+  // More than 3 digits for datetime or 7 for datetime2 make the server
+  // refuse the default at insert time rather than round it: kept as given.
+  if (word != "time" && word != "date" && value.HasDate) return "'" + value.Date + "T" + value.Time + fraction + "'";
+  // A value that does not suit the column: as it was, for the server to judge.
+  return "'" + value.StandardText() + "'";
 }
 
 }  // namespace velmora

@@ -16,6 +16,11 @@ class TMsSqlTableCreator : public TTableCreator {
   int GetMaxFieldNameLength() const override { return 128; }
   bool SupportsAutoIncrement() const override { return true; }
   std::string MapDefaultFunction(const std::string& text) const override;
+  //! ISO 8601 forms, which SQL Server reads whatever SET DATEFORMAT and
+  //! LANGUAGE say: 'yyyy-mm-ddThh:mm:ss[.f]' for timestamps, 'yyyy-mm-dd' for
+  //! a date column ('yyyymmdd' for datetime and smalldatetime, which read
+  //! 'yyyy-mm-dd' by DATEFORMAT), 'hh:mm:ss[.f]' for a time column.
+  std::string DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const override;
 
  protected:
   //! SQL Server converts a quoted default to the column's type, so every

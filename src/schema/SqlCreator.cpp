@@ -290,10 +290,20 @@ std::string TSqlCreator::GetUpsertSQL() const {
   for (auto& key : keys)
     for (const auto& f : s.FieldNames)
       if (SameText(f, key)) key = f;  // the helper matches the columns as written
-  return Helper().GetUpsertSQL(s.Schema, s.TableName, ValueExprs_, s.FieldNames, keys);
+  TUpsertColumns extra;
+  extra.NotUpdated = IdentityFields_;
+  if (!TargetTypes_.empty()) {
+    for (const auto& f : s.FieldNames) {
+      std::string type;
+      for (const auto& [name, t] : TargetTypes_)
+        if (SameText(name, f)) type = t;
+      extra.Types.push_back(type);
+    }
+  }
+  return Helper().GetUpsertSQL(s.Schema, s.TableName, ValueExprs_, s.FieldNames, keys, extra);
 }
 
-std::string TSqlCreator::GetTruncateSQL() const { return "truncate table " + QualifiedName(); }
+std::string TSqlCreator::GetTruncateSQL() const { return Helper().GetTruncateSQL(QualifiedName()); }
 std::string TSqlCreator::GetDeleteSQL() const { return "delete from " + QualifiedName(); }
 
 bool TSqlCreator::IsNullValue(const std::string& field, const std::string& value) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/FieldTypes.h"
@@ -65,9 +66,15 @@ class TSqlCreator {
   //! is not usable (see CheckKey): an UPDATE without it would change every row.
   std::string GetUpdateSQL() const;
   //! The helper's upsert by the key field(s): a row whose key columns all
-  //! match is updated (keys untouched), any other is inserted. Throws like
-  //! GetUpdateSQL.
+  //! match is updated (keys and identity fields untouched), any other is
+  //! inserted. Throws like GetUpdateSQL.
   std::string GetUpsertSQL() const;
+  //! The written fields that are identity columns of the target (found by
+  //! the writer in the target's catalog): the upsert never updates them.
+  void SetIdentityFields(std::vector<std::string> names) { IdentityFields_ = std::move(names); }
+  //! name=type text of the target's columns as its catalog gives them, for
+  //! kinds whose upsert types its values (DB2). Names match without case.
+  void SetTargetTypes(std::vector<std::pair<std::string, std::string>> types) { TargetTypes_ = std::move(types); }
   //! "truncate table " / "delete from " + the qualified table name.
   std::string GetTruncateSQL() const;
   std::string GetDeleteSQL() const;
@@ -128,6 +135,8 @@ class TSqlCreator {
   std::vector<TDateColumn> DateColumns_;
   bool HasBinaryLob_ = false;
   bool UseValueExpressions_ = true;
+  std::vector<std::string> IdentityFields_;
+  std::vector<std::pair<std::string, std::string>> TargetTypes_;
 
   std::string QualifiedName() const;
   std::string PlainExpr(std::size_t index) const;

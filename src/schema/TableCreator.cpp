@@ -41,6 +41,14 @@ std::string TypeWord(const std::string& type) {
   return Trim(open == std::string::npos ? t : t.substr(0, open));
 }
 
+bool IsDateTimeColumnWord(const std::string& word) {
+  static const std::set<std::string> words = {"date",          "time",           "timestamp",   "datetime", "datetime2",
+                                              "smalldatetime", "datetimeoffset", "timestamptz", "timetz"};
+  // "timestamp with time zone" and the like start with one of the words.
+  std::string first = word.substr(0, word.find(' '));
+  return words.count(first) > 0;
+}
+
 }  // namespace
 
 TTableCreator::~TTableCreator() = default;
@@ -83,6 +91,8 @@ std::string TTableCreator::DefaultLiteral(const std::string& columnType, const s
   }
   std::string function = MapDefaultFunction(v);
   if (!function.empty()) return function;
+  TDefaultDateTime moment;
+  if (IsDateTimeColumnWord(word) && ReadDefaultDateTime(v, moment)) return DateTimeLiteral(columnType, moment);
   std::string lower = LowerCase(v);
   bool isTrue = lower == "true" || lower == "t" || lower == "yes" || lower == "y";
   bool isFalse = lower == "false" || lower == "f" || lower == "no" || lower == "n";
@@ -96,6 +106,10 @@ std::string TTableCreator::DefaultLiteral(const std::string& columnType, const s
     if (IsStrictNumber(v)) return v;
   }
   return "'" + Helper_->EscapeText(v) + "'";
+}
+
+std::string TTableCreator::DateTimeLiteral(const std::string&, const TDefaultDateTime& value) const {
+  return "'" + value.StandardText() + "'";
 }
 
 std::string TTableCreator::GetDefaultClause() const {

@@ -21,6 +21,7 @@ namespace velmora {
 class TDBHelper;
 class TSqlExecutor;
 class TTableInfo;
+struct TDefaultDateTime;
 
 //! One column being written.
 struct TFieldInfo {
@@ -64,6 +65,10 @@ class TTableCreator : public TObject {
   //! The kind's spelling of a known function default ("CURRENT TIMESTAMP",
   //! "getdate()", "now()", ...); "" when text is no known function.
   virtual std::string MapDefaultFunction(const std::string& text) const = 0;
+  //! The quoted literal of a date/time default for a date/time column of the
+  //! given type, in a form the kind reads whatever its date settings. Base:
+  //! "'yyyy-mm-dd hh:mm:ss[.f]'" (a date alone, a time alone as they are).
+  virtual std::string DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const;
   //! "create [unique ]index <name> on <table> (<columns>)"; name and columns
   //! come quoted as needed.
   virtual std::string GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const;
@@ -113,8 +118,10 @@ class TTableCreator : public TObject {
   const std::vector<std::string> ReplacedChars2 = {"\xEF\xBC\x88", "\xEF\xBC\x89"};  // full-width ( and )
 
   //! The default's literal for the column type: NULL, a known function in
-  //! the kind's spelling, a bare number on numeric types, or a quoted text
-  //! with its quotes doubled.
+  //! the kind's spelling, a date/time constant in the kind's form on date/time
+  //! columns (DateTimeLiteral; DB2 writes "2020-01-01-00.00.00" where SQL
+  //! Server reads "2020-01-01T00:00:00"), a bare number on numeric types, or
+  //! a quoted text with its quotes doubled.
   std::string DefaultLiteral(const std::string& columnType, const std::string& value) const;
 
  protected:

@@ -39,9 +39,11 @@ TEST(AppConfig, ReadBufferWithItsFallback) {
 TEST(AppConfig, FieldTypeAndDriverNames) {
   test::ScopedTempDir dir;
   test::WriteFile(dir.File("config.ini"),
-                  "[DBImport]\nDefaultFieldType=nvarchar(255)\n[ODBC]\nmssql=ODBC Driver 18 for SQL Server\n");
+                  "[DBImport]\nDefaultFieldType=nvarchar(255)\nDB2CharAsVarchar=1\n"
+                  "[ODBC]\nmssql=ODBC Driver 18 for SQL Server\n");
   TAppConfig config(dir.File("config.ini"));
   EXPECT_EQ(config.DefaultFieldType(), "nvarchar(255)");
+  EXPECT_TRUE(config.DB2CharAsVarchar());
   EXPECT_EQ(config.OdbcDriverName("MsSql"), "ODBC Driver 18 for SQL Server");
   EXPECT_EQ(config.OdbcDriverName("SQL Server"), "ODBC Driver 18 for SQL Server");
   EXPECT_EQ(config.OdbcDriverName("DB2"), "IBM DB2 ODBC DRIVER");
@@ -51,6 +53,7 @@ TEST(AppConfig, FieldTypeAndDriverNames) {
   TAppConfig defaults;
   EXPECT_EQ(defaults.ReadBuffer(), 50);
   EXPECT_EQ(defaults.DefaultFieldType(), "");
+  EXPECT_FALSE(defaults.DB2CharAsVarchar());
   EXPECT_EQ(defaults.OdbcDriverName("MsSql"), "FreeTDS");
 }
 

@@ -71,7 +71,7 @@ TEST(DB2DBDictionary, TableInfoFromCatalogRows) {
   EXPECT_EQ(info->Columns, (std::vector<std::string>{"ID", "NAME", "AMOUNT", "CODE", "TITLE", "CHANGED"}));
   EXPECT_EQ(info->ColumnTypes.Text(),
             "ID=integer\r\nNAME=varchar(100)\r\nAMOUNT=decimal(10,2)\r\nCODE=character(4) for bit data\r\n"
-            "TITLE=vargraphic(50)\r\nCHANGED=timestamp");
+            "TITLE=vargraphic(50)\r\nCHANGED=timestamp(6)");
   EXPECT_EQ(info->NotNullFlags.Text(), "ID=-1\r\nNAME=0\r\nAMOUNT=0\r\nCODE=-1\r\nTITLE=0\r\nCHANGED=-1");
   EXPECT_EQ(info->DefaultValues.Value("NAME"), "'none'");
   EXPECT_EQ(info->DefaultValues.Value("ID"), "");
@@ -133,6 +133,13 @@ TEST(DB2DBDictionary, TypeTexts) {
   EXPECT_EQ(TDB2DBDictionary::TypeTextOf("GRAPHIC", 10, 0, "1200"), "graphic(10)");
   EXPECT_EQ(TDB2DBDictionary::TypeTextOf("CLOB", 1048576, 0, "1208"), "clob");
   EXPECT_EQ(TDB2DBDictionary::TypeTextOf("DECFLOAT", 16, 0, "0"), "decfloat");
+  // A timestamp keeps its fraction digits (SCALE), so that the target can
+  // be made as precise; an unknown scale leaves the plain type.
+  EXPECT_EQ(TDB2DBDictionary::TypeTextOf("TIMESTAMP", 10, 6, "0"), "timestamp(6)");
+  EXPECT_EQ(TDB2DBDictionary::TypeTextOf("TIMESTAMP", 7, 0, "0"), "timestamp(0)");
+  EXPECT_EQ(TDB2DBDictionary::TypeTextOf("TIMESTAMP", 13, 12, "0"), "timestamp(12)");
+  EXPECT_EQ(TDB2DBDictionary::TypeTextOf("TIMESTAMP", 10, -1, "0"), "timestamp");
+  EXPECT_EQ(TDB2DBDictionary::TypeTextOf("DECIMAL", 9, -1, "0"), "decimal(9,0)");
 }
 
 TEST(DB2DBDictionary, SchemasFallBackToTableCreatorsAndErrorsSurface) {

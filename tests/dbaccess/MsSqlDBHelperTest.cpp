@@ -40,6 +40,25 @@ TEST(MsSqlDBHelper, UpsertLeavesKeyOutOfTheUpdate) {
             "\tupdate [dbo].[T] set [name]=:p_name_0 where [id]=:p_id_0");
 }
 
+// An identity column that is not the key: SQL Server refuses to update it
+// (error 8102 on every row), so only the insert branch writes it.
+TEST(MsSqlDBHelper, UpsertLeavesIdentityColumnsOutOfTheUpdate) {
+  TMsSqlDBHelper h;
+  TUpsertColumns extra;
+  extra.NotUpdated = {"[row_id]"};
+  std::string sql = h.GetUpsertSQL("dbo", "T", {":p_code_0", ":p_ROW_ID_0", ":p_name_0"}, {"code", "ROW_ID", "name"},
+                                   {"code"}, extra);
+  EXPECT_EQ(sql,
+            "if not exists (select 1 from [dbo].[T] where [code]=:p_code_0)\r\n"
+            "\tinsert into [dbo].[T] ([code],[ROW_ID],[name]) values (:p_code_0,:p_ROW_ID_0,:p_name_0)\r\n"
+            "else\r\n"
+            "\tupdate [dbo].[T] set [name]=:p_name_0 where [code]=:p_code_0");
+  std::string insertOnly = h.GetUpsertSQL("dbo", "T", {"1", "2"}, {"code", "row_id"}, {"code"}, extra);
+  EXPECT_EQ(insertOnly,
+            "if not exists (select 1 from [dbo].[T] where [code]=1)\r\n\tinsert into [dbo].[T] ([code],[row_id]) "
+            "values (1,2)");
+}
+
 TEST(MsSqlDBHelper, UpsertOfKeyOnlyTableHasNoUpdate) {
   std::string sql = TMsSqlDBHelper().GetUpsertSQL("", "[T]", {"5"}, {"[Id]"}, "id");
   EXPECT_EQ(sql, "if not exists (select 1 from [T] where [Id]=5)\r\n\tinsert into [T] ([Id]) values (5)");

@@ -134,6 +134,14 @@ TEST(DBHelper, UpsertNeverUpdatesTheKeyAndLimitWrapsTheQuery) {
             "on conflict (\"id\") do update set \"name\"=excluded.\"name\"");
   EXPECT_EQ(pg.GetUpsertSQL("", "t", {"1"}, {"id"}, "id"),
             "insert into \"t\" (\"id\") values (1)\r\non conflict (\"id\") do nothing");
+  // Identity columns keep the target's numbering: never in the update.
+  TUpsertColumns identity;
+  identity.NotUpdated = {"SERIAL_NO"};
+  EXPECT_EQ(pg.GetUpsertSQL("", "t", {"1", "2", "'x'"}, {"id", "serial_no", "name"}, {"id"}, identity),
+            "insert into \"t\" (\"id\",\"serial_no\",\"name\") values (1,2,'x')\r\n"
+            "on conflict (\"id\") do update set \"name\"=excluded.\"name\"");
+  EXPECT_EQ(TSqliteDBHelper().GetUpsertSQL("", "t", {"1", "2"}, {"id", "serial_no"}, {"id"}, identity),
+            "insert into \"t\" (\"id\",\"serial_no\") values (1,2)\r\non conflict (\"id\") do nothing");
   EXPECT_THROW(pg.GetUpsertSQL("", "t", {"1"}, {"id"}, "other"), EInputError);
   EXPECT_THROW(pg.GetUpsertSQL("", "t", {"1", "2"}, {"id"}, "id"), EInputError);
   EXPECT_EQ(pg.LimitRows("SELECT * FROM t -- note;\n ;", 10),

@@ -37,44 +37,79 @@ TEST(DBFieldTypeMap, Db2ToSqlServer) {
       {"DB2", "MsSql", "real", "real"},
       // a double kept in real would lose half its digits
       {"DB2", "MsSql", "double", "float"},
-      {"DB2", "MsSql", "varchar(100)", "varchar(100)"},
-      {"DB2", "MsSql", "varchar(4000)", "varchar(4000)"},
-      {"DB2", "MsSql", "varchar(4001)", "varchar(MAX)"},
-      {"DB2", "MsSql", "varchar(8000)", "varchar(MAX)"},
+      // DB2 text is Unicode: its character types become national types, so
+      // that no collation's code page can turn a character into "?"
+      {"DB2", "MsSql", "varchar(100)", "nvarchar(100)"},
+      {"DB2", "MsSql", "varchar(4000)", "nvarchar(4000)"},
+      {"DB2", "MsSql", "varchar(4001)", "nvarchar(MAX)"},
+      {"DB2", "MsSql", "varchar(32672)", "nvarchar(MAX)"},
       {"DB2", "MsSql", "vargraphic(50)", "nvarchar(50)"},
       {"DB2", "MsSql", "vargraphic(5000)", "nvarchar(MAX)"},
-      {"DB2", "MsSql", "character(10)", "char(10)"},
-      {"DB2", "MsSql", "character", "char(255)"},
-      {"DB2", "MsSql", "char(10)", "varchar(10)"},
+      {"DB2", "MsSql", "character(10)", "nchar(10)"},
+      {"DB2", "MsSql", "character(254)", "nchar(254)"},
+      {"DB2", "MsSql", "character", "nchar(255)"},
+      {"DB2", "MsSql", "char(10)", "nchar(10)"},
       {"DB2", "MsSql", "graphic", "nvarchar(255)"},
-      {"DB2", "MsSql", "varchar(0)", "varchar(255)"},
-      // 0001-01-01 and microseconds survive
-      {"DB2", "MsSql", "date", "date"},
-      {"DB2", "MsSql", "time", "time"},
-      {"DB2", "MsSql", "timestamp", "datetime2"},
-      {"DB2", "MsSql", "blob", "varbinary(MAX)"},
-      {"DB2", "MsSql", "clob", "varchar(MAX)"},
+      {"DB2", "MsSql", "graphic(10)", "nvarchar(10)"},
+      {"DB2", "MsSql", "varchar(0)", "nvarchar(255)"},
+      {"DB2", "MsSql", "clob", "nvarchar(MAX)"},
       {"DB2", "MsSql", "dbclob", "nvarchar(MAX)"},
       {"DB2", "MsSql", "long varchar", "nvarchar(MAX)"},
       {"DB2", "MsSql", "long vargraphic", "nvarchar(MAX)"},
+      // 0001-01-01 and the fraction digits survive, up to datetime2's 7
+      {"DB2", "MsSql", "date", "date"},
+      {"DB2", "MsSql", "time", "time"},
+      {"DB2", "MsSql", "timestamp", "datetime2"},
+      {"DB2", "MsSql", "timestamp(0)", "datetime2(0)"},
+      {"DB2", "MsSql", "timestamp(3)", "datetime2(3)"},
+      {"DB2", "MsSql", "timestamp(6)", "datetime2(6)"},
+      {"DB2", "MsSql", "timestamp(7)", "datetime2(7)"},
+      {"DB2", "MsSql", "timestamp(9)", "datetime2(7)"},
+      {"DB2", "MsSql", "timestamp(12)", "datetime2(7)"},
+      {"DB2", "MsSql", "blob", "varbinary(MAX)"},
       {"DB2", "MsSql", "xml", "xml"},
+      {"DB2", "MsSql", "boolean", "bit"},
       {"DB2", "MsSql", "decfloat", "varchar(255)"},
+      {"DB2", "MsSql", "binary(8)", "binary(8)"},
+      {"DB2", "MsSql", "varbinary(20)", "varbinary(20)"},
       {"DB2", "MsSql", "varchar(10) for bit data", "varbinary(10)"},
       {"DB2", "MsSql", "character(16) for bit data", "binary(16)"},
+      {"DB2", "MsSql", "char(16) for bit data", "binary(16)"},
+      {"DB2", "MsSql", "long varchar for bit data", "varbinary(MAX)"},
       // letter case does not matter (an upper-case DECIMAL(31,2) must not become text)
-      {"DB2", "MsSql", "VARCHAR(10)", "varchar(10)"},
+      {"DB2", "MsSql", "VARCHAR(10)", "nvarchar(10)"},
       {"DB2", "MsSql", "DECIMAL(31,2)", "decimal(31,2)"},
+      {"DB2", "MsSql", "TIMESTAMP(12)", "datetime2(7)"},
       // a length that is no number
       {"DB2", "MsSql", "nvarchar(abc)", "varchar(255)"},
   };
   for (const auto& c : cases) EXPECT_EQ(Convert(c), c.expected) << c.source;
 }
 
+// The older single-byte rows, where a site asks for them in config.ini.
+TEST(DBFieldTypeMap, Db2CharAsVarcharKeepsTheSingleByteTypes) {
+  const TypeCase cases[] = {
+      {"DB2", "MsSql", "character(10)", "char(10)"},
+      {"DB2", "MsSql", "char(10)", "char(10)"},
+      {"DB2", "MsSql", "varchar(100)", "varchar(100)"},
+      {"DB2", "MsSql", "varchar(5000)", "varchar(MAX)"},
+      {"DB2", "MsSql", "clob", "varchar(MAX)"},
+      // the graphic types were Unicode before and stay so
+      {"DB2", "MsSql", "vargraphic(50)", "nvarchar(50)"},
+      {"DB2", "MsSql", "long varchar", "nvarchar(MAX)"},
+  };
+  TDBImportSettings::SetDB2CharAsVarchar(true);
+  for (const auto& c : cases) EXPECT_EQ(Convert(c), c.expected) << c.source;
+  TDBImportSettings::SetDB2CharAsVarchar(false);
+  EXPECT_EQ(Convert(cases[0]), "nchar(10)");
+}
+
 TEST(DBFieldTypeMap, OlderSqlServers) {
   // 2005 (9) has no date/time/datetime2; 2000 (8) has no MAX types either.
   EXPECT_EQ(Convert({"DB2", "MsSql", "timestamp", ""}, "Microsoft SQL Server 9.00.5000"), "datetime");
   EXPECT_EQ(Convert({"DB2", "MsSql", "date", ""}, "Microsoft SQL Server 9.00.5000"), "datetime");
-  EXPECT_EQ(Convert({"DB2", "MsSql", "clob", ""}, "Microsoft SQL Server 8.00.2039"), "TEXT");
+  EXPECT_EQ(Convert({"DB2", "MsSql", "timestamp(6)", ""}, "Microsoft SQL Server 9.00.5000"), "datetime");
+  EXPECT_EQ(Convert({"DB2", "MsSql", "clob", ""}, "Microsoft SQL Server 8.00.2039"), "NTEXT");
   EXPECT_EQ(Convert({"DB2", "MsSql", "blob", ""}, "Microsoft SQL Server 8.00.2039"), "IMAGE");
   EXPECT_EQ(Convert({"DB2", "MsSql", "dbclob", ""}, "Microsoft SQL Server 8.00.2039"), "NTEXT");
   EXPECT_EQ(Convert({"DB2", "MsSql", "timestamp", ""}, "Microsoft SQL Server 15.00.2000"), "datetime2");
@@ -131,6 +166,10 @@ TEST(DBFieldTypeMap, EveryPairOfKinds) {
       {"Postgres", "DB2", "float8", "double"},
       // dates stay dates, timestamps keep fractions and zones where they can
       {"DB2", "Postgres", "timestamp", "timestamp"},
+      {"DB2", "Postgres", "timestamp(3)", "timestamp(3)"},
+      {"DB2", "Postgres", "timestamp(0)", "timestamp(0)"},
+      {"DB2", "Postgres", "timestamp(12)", "timestamp(6)"},
+      {"DB2", "Sqlite", "timestamp(12)", "timestamp"},
       {"MsSql", "Postgres", "datetime2", "timestamp"},
       {"MsSql", "Postgres", "datetimeoffset", "timestamptz"},
       {"Postgres", "MsSql", "timestamp with time zone", "datetimeoffset"},

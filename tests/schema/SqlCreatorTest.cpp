@@ -190,6 +190,40 @@ TEST(SqlCreator, UpsertByCompositeKeyPerKind) {
   }
 }
 
+// An identity column that is not the key is written by the insert branch
+// only (SQL Server fails every row that updates one, error 8102); DB2 types
+// its markers by the target's catalog.
+TEST(SqlCreator, UpsertNeverUpdatesIdentityFields) {
+  struct Case {
+    const char* kind;
+    const char* update;
+  } cases[] = {
+      {"Sqlite", "on conflict (\"A\") do update set \"C\"=excluded.\"C\""},
+      {"Postgres", "on conflict (\"A\") do update set \"C\"=excluded.\"C\""},
+      {"MsSql", "\tupdate [s].[Orders] set [C]=:p_C_0 where [A]=:p_A_0"},
+      {"DB2", "\tUPDATE SET tab.\"C\"=merge.\"C\"\r\n"},
+  };
+  for (const auto& k : cases) {
+    auto s = MakeStruct(k.kind, "s", {{"A", ftString, ""}, {"B", ftInteger, ""}, {"C", ftString, ""}});
+    s->WriteMode = "Upsert";
+    s->KeyField = "A";
+    TSqlCreator c;
+    c.SetTableStruct(*s);
+    c.SetUseValueExpressions(false);
+    c.SetIdentityFields({"b"});
+    c.SetTargetTypes({{"a", "varchar(10)"}, {"B", "integer"}});
+    std::string sql = c.GetWriteSQL();
+    EXPECT_NE(sql.find(k.update), std::string::npos) << k.kind << ": " << sql;
+    EXPECT_EQ(sql.find("B\"=excluded"), std::string::npos) << k.kind << ": " << sql;
+    EXPECT_EQ(sql.find("[B]=:"), std::string::npos) << k.kind << ": " << sql;
+    EXPECT_EQ(sql.find("tab.\"B\"="), std::string::npos) << k.kind << ": " << sql;
+    if (std::string(k.kind) == "DB2")
+      EXPECT_NE(sql.find("(CAST(:p_A_0 AS VARCHAR(10)),CAST(:p_B_0 AS INTEGER),:p_C_0)"), std::string::npos) << sql;
+    else
+      EXPECT_EQ(sql.find("CAST"), std::string::npos) << k.kind << ": " << sql;
+  }
+}
+
 // Keys that are all the columns: rows are only inserted when missing.
 TEST(SqlCreator, UpsertWhoseKeysAreAllColumnsOnlyInserts) {
   for (const char* kind : {"Sqlite", "Postgres", "MsSql", "DB2"}) {
@@ -238,6 +272,11 @@ TEST(SqlCreator, TruncateAndDelete) {
   c.SetTableStruct(*s);
   EXPECT_EQ(c.GetTruncateSQL(), "truncate table [Orders]");
   EXPECT_EQ(c.GetDeleteSQL(), "delete from [Orders]");
+  // DB2 refuses TRUNCATE without IMMEDIATE.
+  auto db2 = MakeStruct("DB2", "APP", {{"ID", ftInteger, "integer"}});
+  TSqlCreator d;
+  d.SetTableStruct(*db2);
+  EXPECT_EQ(d.GetTruncateSQL(), "TRUNCATE TABLE \"APP\".\"Orders\" IMMEDIATE");
 }
 
 TEST(SqlCreator, InlineValueFillsWholeSlotsOnly) {

@@ -213,6 +213,24 @@ TEST(TableCreator, DefaultClauses) {
       {"Postgres", "integer", "abc", " DEFAULT 'abc' "},
       {"Sqlite", "datetime", "getdate ( )", " DEFAULT CURRENT_TIMESTAMP "},
       {"Sqlite", "text", "O'Brien", " DEFAULT 'O''Brien' "},
+      // Date and time constants in the target's own form: DB2 writes
+      // "yyyy-mm-dd-hh.mm.ss.ffffff", which SQL Server cannot convert;
+      // SQL Server reads ISO 8601 the same under every DATEFORMAT.
+      {"MsSql", "datetime2(6)", "2020-01-01-00.00.00.000000", " DEFAULT '2020-01-01T00:00:00' "},
+      {"MsSql", "datetime2(6)", "2020-01-01-12.30.45.123400", " DEFAULT '2020-01-01T12:30:45.1234' "},
+      {"MsSql", "datetime2", "TIMESTAMP('1999-12-31-23.59.59')", " DEFAULT '1999-12-31T23:59:59' "},
+      {"MsSql", "datetime2", "2020-01-01 08:00:00", " DEFAULT '2020-01-01T08:00:00' "},
+      {"MsSql", "datetime2", "2020-01-01", " DEFAULT '2020-01-01' "},
+      {"MsSql", "datetime", "2020-01-31", " DEFAULT '20200131' "},
+      {"MsSql", "datetime", "2020-01-31-10.00.00.500000", " DEFAULT '2020-01-31T10:00:00.5' "},
+      {"MsSql", "date", "0001-01-01", " DEFAULT '0001-01-01' "},
+      {"MsSql", "time", "12.30.00", " DEFAULT '12:30:00' "},
+      {"MsSql", "nvarchar(30)", "2020-01-01-00.00.00", " DEFAULT '2020-01-01-00.00.00' "},  // a text stays a text
+      {"MsSql", "datetime2", "2020-13-01-00.00.00", " DEFAULT '2020-13-01-00.00.00' "},     // no date: as given
+      {"DB2", "timestamp", "2000-01-01 10:00:00.5", " DEFAULT '2000-01-01-10.00.00.5' "},
+      {"DB2", "time", "10:20:30", " DEFAULT '10.20.30' "},
+      {"Postgres", "timestamp(6)", "2020-01-01-00.00.00.000000", " DEFAULT '2020-01-01 00:00:00' "},
+      {"Postgres", "date", "DATE('2020-02-29')", " DEFAULT '2020-02-29' "},
   };
   for (const auto& c : cases) {
     auto creator = Creator(c.kind);
@@ -272,15 +290,21 @@ TEST(DestTableCreation, MapDb2TableToSqlServer) {
   TTableInfo info;
   info.Schema = "APP";
   info.TableName = "ORDERS";
-  info.Columns = {"ID", "NOTE", "STATUS", "AMOUNT"};
+  info.Columns = {"ID", "NOTE", "STATUS", "AMOUNT", "QTY", "CHANGED"};
   info.ColumnTypes.SetValue("ID", "integer");
   info.ColumnTypes.SetValue("NOTE", "clob");
   info.ColumnTypes.SetValue("STATUS", "varchar(10)");
   info.ColumnTypes.SetValue("AMOUNT", "decimal(31,2)");
+  info.ColumnTypes.SetValue("QTY", "integer");
+  info.ColumnTypes.SetValue("CHANGED", "timestamp(6)");
   info.IdentityFlags.SetValue("ID", "-1");
   info.PrimaryKeyFlags.SetValue("NOTE", "-1");
   info.DefaultValues.SetValue("STATUS", "'N/A'");
   info.DefaultValues.SetValue("AMOUNT", "NULL");
+  // DEFAULT NULL on an integer: no default (a 0 would change later inserts).
+  info.DefaultValues.SetValue("QTY", "NULL");
+  // DB2's catalog text of a timestamp default.
+  info.DefaultValues.SetValue("CHANGED", "'2020-01-01-00.00.00.000000'");
   info.IndexColumns.SetValue("IX_NOTE", "NOTE");
   info.IndexKinds.SetValue("IX_NOTE", "NON_UNIQUE");
   info.IndexColumns.SetValue("IX_STATUS", "STATUS");
@@ -288,20 +312,24 @@ TEST(DestTableCreation, MapDb2TableToSqlServer) {
 
   TTableInfoMapper mapper;  // MapInfo reads nothing from a dictionary
   mapper.MapInfo(info, "DB2", "SQL Server");
-  EXPECT_EQ(info.ColumnTypes.Text(), "ID=int\r\nNOTE=varchar(MAX)\r\nSTATUS=varchar(10)\r\nAMOUNT=decimal(31,2)");
+  EXPECT_EQ(info.ColumnTypes.Text(),
+            "ID=int\r\nNOTE=nvarchar(MAX)\r\nSTATUS=nvarchar(10)\r\nAMOUNT=decimal(31,2)\r\nQTY=int\r\n"
+            "CHANGED=datetime2(6)");
   // the clob cannot be indexed or keyed; the identity column becomes the key
   EXPECT_EQ(info.IndexColumns.Value("IX_NOTE"), "");
   EXPECT_FALSE(info.IsPrimaryKey("NOTE"));
   EXPECT_TRUE(info.IsPrimaryKey("ID"));
   EXPECT_EQ(info.DefaultValues.Value("STATUS"), "N/A");
   EXPECT_EQ(info.DefaultValues.Value("AMOUNT"), "");
+  EXPECT_EQ(info.DefaultValues.Value("QTY"), "");
 
   auto ms = CreateTableCreator("MsSql");
   ms->SetTableInfo(info);
   ms->BuildSQL();
   EXPECT_EQ(ms->GetSQLText(),
-            "create table [APP].[ORDERS] (\r\n[ID] int not null  IDENTITY,\r\n[NOTE] varchar(MAX),\r\n"
-            "[STATUS] varchar(10) DEFAULT 'N/A' ,\r\n[AMOUNT] decimal(31,2),\r\nCONSTRAINT pk_ORDERS PRIMARY "
+            "create table [APP].[ORDERS] (\r\n[ID] int not null  IDENTITY,\r\n[NOTE] nvarchar(MAX),\r\n"
+            "[STATUS] nvarchar(10) DEFAULT 'N/A' ,\r\n[AMOUNT] decimal(31,2),\r\n[QTY] int,\r\n"
+            "[CHANGED] datetime2(6) DEFAULT '2020-01-01T00:00:00' ,\r\nCONSTRAINT pk_ORDERS PRIMARY "
             "KEY([ID])\r\n)\r\ncreate index IX_STATUS on [APP].[ORDERS] ([STATUS])\r\n");
 
   // A table that has a key keeps it; its identity column does not join it.

@@ -74,10 +74,15 @@ std::string TDB2DBDictionary::TypeTextOf(const std::string& typeName, long long 
   const std::string t = LowerCase(Trim(typeName));
   std::string text = t;
   if (t == "decimal" || t == "numeric") {
-    text = t + "(" + std::to_string(length) + "," + std::to_string(scale) + ")";
+    text = t + "(" + std::to_string(length) + "," + std::to_string(scale < 0 ? 0 : scale) + ")";
   } else if (t == "character" || t == "char" || t == "varchar" || t == "graphic" || t == "vargraphic" ||
              t == "binary" || t == "varbinary") {
     text = t + "(" + std::to_string(length) + ")";
+  } else if (t == "timestamp" && scale >= 0 && scale <= 12) {
+    // SCALE holds a timestamp's fraction digits (0 to 12; 6 for a plain
+    // TIMESTAMP): without them a TIMESTAMP(9) would be created with the
+    // target's default precision and lose its last digits.
+    text = t + "(" + std::to_string(scale) + ")";
   }
   // Character columns FOR BIT DATA hold bytes; their CODEPAGE is 0 (value
   // code from public catalog queries, not from IBM's own text: unconfirmed).
@@ -138,8 +143,9 @@ bool TDB2DBDictionary::ReadColumns(const std::string& schema, const std::string&
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     const std::string name = rows.Text(i, "COLNAME");
     info.Columns.push_back(name);
+    // A SCALE the catalog leaves out is no scale at all (-1), not 0.
     info.ColumnTypes.SetValue(name, TypeTextOf(rows.Text(i, "TYPENAME"), rows.Integer(i, "LENGTH"),
-                                               rows.Integer(i, "SCALE"), rows.Text(i, "CODEPAGE")));
+                                               rows.Integer(i, "SCALE", -1), rows.Text(i, "CODEPAGE")));
     // NULLS is "N" for NOT NULL columns, "Y" otherwise.
     info.NotNullFlags.SetValue(name, SameText(Trim(rows.Text(i, "NULLS")), "N") ? "-1" : "0");
     info.IndexKinds.SetValue(name, "No");

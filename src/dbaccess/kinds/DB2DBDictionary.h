@@ -54,7 +54,8 @@ class TDB2DBDictionary : public TUniDBDictionary {
 
   //! The type text of a SYSCAT.COLUMNS row: lower-case TYPENAME, with
   //! (LENGTH,SCALE) for decimal and numeric, (LENGTH) for the character,
-  //! graphic and binary types, and " for bit data" for character types
+  //! graphic and binary types, (SCALE) for timestamp when it is 0 to 12 (a
+  //! negative scale means unknown), and " for bit data" for character types
   //! whose CODEPAGE is 0.
   static std::string TypeTextOf(const std::string& typeName, long long length, long long scale,
                                 const std::string& codePage);

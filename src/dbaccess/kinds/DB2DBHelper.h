@@ -15,22 +15,34 @@ class TDB2DBHelper : public TDBHelper {
   //! The name unchanged when it is already a complete "..." identifier, else
   //! in double quotes with inner double quotes doubled (x"y -> "x""y").
   std::string QuoteName(const std::string& name) const override;
-  //! MERGE INTO ... USING (VALUES ...) ON every key column. Key columns are
-  //! matched, never updated; with no other column the statement only inserts
-  //! missing rows. Throws Exception when the counts of values and columns
-  //! differ or a key column is not among the columns.
+  //! MERGE INTO ... USING (VALUES ...) ON every key column. Key columns and
+  //! extra.NotUpdated are matched or inserted, never updated; with no other
+  //! column the statement only inserts missing rows. Each value is cast to
+  //! its column's type from extra.Types (see TypedValue). Throws Exception
+  //! when the counts of values and columns differ or a key column is not
+  //! among the columns.
   using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns,
-                           const std::vector<std::string>& keyColumns) const override;
+                           const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns,
+                           const TUpsertColumns& extra) const override;
   bool NeedsStringToDateFunction() const override { return true; }
   //! "TIMESTAMP_FORMAT" for every field type.
   std::string GetStringToDateFunction(TFieldType fieldType) const override;
   std::string GetTestSQL() const override { return "select current time from (values 1) as test"; }
-  //! SQL + " fetch first <count> rows only"; a trailing ";" and blanks are
-  //! dropped first, and a line break is put before the clause when the text
-  //! ends in a "--" comment. A negative count leaves the SQL unchanged.
+  //! The SQL with "fetch first <count> rows only" where DB2 reads it: before
+  //! a top-level FOR READ ONLY / FOR FETCH ONLY / FOR UPDATE / OPTIMIZE FOR /
+  //! WITH UR|CS|RS|RR / SKIP LOCKED DATA, else at the end (after a line break
+  //! when the text ends in a "--" comment). A statement that has its own
+  //! FETCH FIRST or LIMIT keeps it, with the smaller count. A trailing ";"
+  //! and blanks are dropped first; a negative count leaves the SQL unchanged.
   std::string LimitRows(const std::string& sql, int count) const override;
+  //! "TRUNCATE TABLE <name> IMMEDIATE".
+  std::string GetTruncateSQL(const std::string& qualifiedName) const override;
+  //! value as "CAST(value AS <TYPE>)" for a built-in type text of the
+  //! catalog ("varchar(30)" -> VARCHAR(30); clob/blob/dbclob without a length
+  //! at their largest); value unchanged for an empty, XML, LONG or
+  //! user-defined type.
+  static std::string TypedValue(const std::string& value, const std::string& typeText);
   //! False for a DB2 version 6 server, whose CLI cannot count an open result.
   bool CanUseRecordCount(TDBConnection& connection, const std::string& sql) const override;
   //! "SAVEPOINT <name> ON ROLLBACK RETAIN CURSORS" (DB2 requires the clause);

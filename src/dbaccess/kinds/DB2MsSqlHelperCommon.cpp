@@ -45,6 +45,13 @@ std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::ve
   return positions;
 }
 
+bool IsNotUpdated(const TUpsertColumns& extra, const std::string& column, char open, char close) {
+  const std::string name = Unquoted(column, open, close);
+  for (const std::string& n : extra.NotUpdated)
+    if (SameText(Unquoted(n, open, close), name)) return true;
+  return false;
+}
+
 bool EndsInLineComment(const std::string& text, const TSqlDialect& dialect) {
   std::size_t pos = 0;
   while (pos < text.size()) {

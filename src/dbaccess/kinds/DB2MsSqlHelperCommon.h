@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/DBHelper.h"
 #include "dbaccess/SqlLexer.h"
 
 namespace velmora {
@@ -18,6 +19,10 @@ namespace velmora {
 std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::vector<std::string>& values,
                                         const std::vector<std::string>& columns,
                                         const std::vector<std::string>& keyColumns, char open, char close);
+
+//! True when column (without the kind's enclosing quotes) is one of
+//! extra.NotUpdated, compared without regard to ASCII case.
+bool IsNotUpdated(const TUpsertColumns& extra, const std::string& column, char open, char close);
 
 //! True when the text ends inside a "--" comment (text appended after it on
 //! the same line would be commented out).

@@ -23,8 +23,8 @@ class TMsSqlDBHelper : public TDBHelper {
   //! a column.
   using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns,
-                           const std::vector<std::string>& keyColumns) const override;
+                           const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns,
+                           const TUpsertColumns& extra) const override;
   //! "convert(" + dbType + ",:" + param + ")"; ":" + param when dbType is empty.
   std::string GetParamExpr(const std::string& param, const std::string& dbType) const override;
   std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const override;

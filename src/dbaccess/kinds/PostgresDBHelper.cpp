@@ -19,8 +19,9 @@ std::string TPostgresDBHelper::QuoteName(const std::string& name) const { return
 std::string TPostgresDBHelper::GetUpsertSQL(const std::string& schema, const std::string& table,
                                             const std::vector<std::string>& values,
                                             const std::vector<std::string>& columns,
-                                            const std::vector<std::string>& keyColumns) const {
-  return OnConflictUpsert(*this, schema, table, values, columns, keyColumns);
+                                            const std::vector<std::string>& keyColumns,
+                                            const TUpsertColumns& extra) const {
+  return OnConflictUpsert(*this, schema, table, values, columns, keyColumns, extra.NotUpdated);
 }
 
 std::string TPostgresDBHelper::LimitRows(const std::string& sql, int count) const { return SubqueryLimit(sql, count); }

@@ -14,8 +14,8 @@ class TPostgresDBHelper : public TDBHelper {
   //! keys must be the columns of a primary key or unique index).
   using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns,
-                           const std::vector<std::string>& keyColumns) const override;
+                           const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns,
+                           const TUpsertColumns& extra) const override;
   std::string GetTestSQL() const override { return "select 1"; }
   std::string LimitRows(const std::string& sql, int count) const override;
   std::string GetBlobTypeNames() const override { return "BYTEA"; }

@@ -10,7 +10,7 @@ namespace velmora {
 
 std::string OnConflictUpsert(const TDBHelper& h, const std::string& schema, const std::string& table,
                              const std::vector<std::string>& values, const std::vector<std::string>& columns,
-                             const std::vector<std::string>& keyColumns) {
+                             const std::vector<std::string>& keyColumns, const std::vector<std::string>& notUpdated) {
   if (values.size() != columns.size())
     throw EInputError("Upsert into " + table + ": " + std::to_string(values.size()) + " values for " +
                       std::to_string(columns.size()) + " columns");
@@ -24,6 +24,8 @@ std::string OnConflictUpsert(const TDBHelper& h, const std::string& schema, cons
   std::string sets;
   for (const std::string& c : columns) {
     if (std::find(keys.begin(), keys.end(), c) != keys.end()) continue;
+    if (std::any_of(notUpdated.begin(), notUpdated.end(), [&](const std::string& n) { return SameText(n, c); }))
+      continue;
     if (!sets.empty()) sets += ",";
     sets += h.QuoteName(c) + "=excluded." + h.QuoteName(c);
   }

@@ -10,8 +10,9 @@ std::string TSqliteDBHelper::QuoteName(const std::string& name) const { return Q
 std::string TSqliteDBHelper::GetUpsertSQL(const std::string& schema, const std::string& table,
                                           const std::vector<std::string>& values,
                                           const std::vector<std::string>& columns,
-                                          const std::vector<std::string>& keyColumns) const {
-  return OnConflictUpsert(*this, schema, table, values, columns, keyColumns);
+                                          const std::vector<std::string>& keyColumns,
+                                          const TUpsertColumns& extra) const {
+  return OnConflictUpsert(*this, schema, table, values, columns, keyColumns, extra.NotUpdated);
 }
 
 std::string TSqliteDBHelper::LimitRows(const std::string& sql, int count) const { return SubqueryLimit(sql, count); }

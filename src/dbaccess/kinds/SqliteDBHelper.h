@@ -13,8 +13,8 @@ class TSqliteDBHelper : public TDBHelper {
   //! keys must be the columns of a primary key or unique index).
   using TDBHelper::GetUpsertSQL;
   std::string GetUpsertSQL(const std::string& schema, const std::string& table, const std::vector<std::string>& values,
-                           const std::vector<std::string>& columns,
-                           const std::vector<std::string>& keyColumns) const override;
+                           const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns,
+                           const TUpsertColumns& extra) const override;
   std::string GetTestSQL() const override { return "select 1"; }
   //! "select * from (" + SQL + ") limit " + Count.
   std::string LimitRows(const std::string& sql, int count) const override;

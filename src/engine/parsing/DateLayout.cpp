@@ -43,21 +43,26 @@ bool ReadNumber(std::string_view s, std::size_t& pos, int minDigits, int maxDigi
 }
 
 // Digits after the separator: the first nine give nanoseconds; DB2 may write
-// twelve, of which the last three (picoseconds) have no place in any target.
+// twelve, and the last three (picoseconds) are kept apart so that a value
+// whose picoseconds are not zero is found invalid instead of cut.
 bool ReadFraction(std::string_view s, std::size_t& pos, TDateTimeValue& out) {
-  std::size_t start = pos;
   std::int32_t nanos = 0;
+  int picos = 0;
   int n = 0;
   while (pos < s.size() && IsDigit(s[pos]) && n < 12) {
-    if (n < 9) nanos = nanos * 10 + (s[pos] - '0');
+    if (n < 9)
+      nanos = nanos * 10 + (s[pos] - '0');
+    else
+      picos = picos * 10 + (s[pos] - '0');
     ++n;
     ++pos;
   }
   if (n == 0) return false;
   for (int k = n; k < 9; ++k) nanos *= 10;
+  for (int k = n < 9 ? 9 : n; k < 12; ++k) picos *= 10;
   out.Nanosecond = nanos;
+  out.Picosecond = picos;
   out.FractionDigits = n;
-  (void)start;
   return true;
 }
 

@@ -115,6 +115,7 @@ bool TDateTimeValue::IsValid(std::string* why) const {
       return Fail(why, "hour 24 is only valid at 24:00:00");
   }
   if (Nanosecond < 0 || Nanosecond > 999999999) return Fail(why, "fraction is out of range");
+  if (Picosecond != 0) return Fail(why, "fraction digits 10 to 12 are not zero, and only 9 are kept");
   if (HasOffset && (OffsetMinutes < -24 * 60 || OffsetMinutes > 24 * 60))
     return Fail(why, "time zone offset is out of range");
   return true;

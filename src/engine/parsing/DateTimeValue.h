@@ -15,6 +15,10 @@ struct TDateTimeValue {
   std::int32_t Nanosecond = 0;
   //! How many fraction digits the source text had (0 when it had none).
   int FractionDigits = 0;
+  //! Digits 10 to 12 of the fraction (DB2's picoseconds, 0 .. 999). No
+  //! value here carries them, so a value where they are not zero is not
+  //! valid: it fails rather than lose them.
+  int Picosecond = 0;
   bool HasDate = false;
   bool HasTime = false;
   //! True when the text named an offset (also "Z", "UTC" or "GMT").
@@ -23,7 +27,7 @@ struct TDateTimeValue {
   int OffsetMinutes = 0;
 
   //! True when every field lies in its range (day within its month, leap years
-  //! included). Fills why with the reason when it does not.
+  //! included) and Picosecond is 0. Fills why with the reason when it does not.
   bool IsValid(std::string* why = nullptr) const;
 
   //! "yyyy-mm-dd" (years below 1000 zero-padded to four digits).

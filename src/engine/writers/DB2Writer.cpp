@@ -3,9 +3,12 @@
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "dbaccess/DBDictionary.h"
 #include "dbaccess/DBHelper.h"
+#include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/DBQuery.h"
-#include "engine/writers/IdentityColumns.h"
+#include "dbaccess/TableInfo.h"
+#include "schema/SqlCreator.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
@@ -25,8 +28,28 @@ std::string TDB2Writer::RestartIdentitySQL(const TDBHelper& helper, const std::s
 }
 
 void TDB2Writer::BeforeLoad() {
-  IdentityColumns_ =
-      TryWrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
+  IdentityColumns_.clear();
+  std::vector<std::pair<std::string, std::string>> types;
+  try {
+    std::unique_ptr<TDBDictionary> dictionary = TDBObjectFactory::CreateDictionary(*Connection_);
+    std::unique_ptr<TTableInfo> info = dictionary->GetTableInfo(TableStruct_->Schema, TableStruct_->TableName);
+    for (const std::string& f : GetFieldNames())
+      for (const std::string& column : info->Columns) {
+        if (!SameText(f, column)) continue;
+        if (info->IsIdentity(column)) IdentityColumns_.push_back(column);
+        types.emplace_back(f, info->ColumnTypes.Value(column));
+        break;
+      }
+  } catch (const std::exception& e) {
+    // Without the catalog the load still runs: the upsert's markers go
+    // untyped (DB2 may then refuse the statement, which fails loudly) and no
+    // identity column is moved after the load.
+    TLog::Logger().Warn("The catalog of " +
+                        Connection_->Helper().QualifyName(TableStruct_->Schema, TableStruct_->TableName) +
+                        " could not be read: " + e.what());
+  }
+  SqlCreator_->SetIdentityFields(IdentityColumns_);
+  SqlCreator_->SetTargetTypes(std::move(types));
 }
 
 void TDB2Writer::AfterLoad() {

@@ -31,8 +31,10 @@ class TDB2Writer : public TUniDBWriter {
 
  protected:
   bool ChecksTextLength() const override { return true; }
-  //! Finds the written identity columns through the target's catalog; a
-  //! catalog error is logged (debug) and leaves the list empty.
+  //! Reads the target's catalog: the written identity columns (never set by
+  //! an upsert's update, moved after the load) and the column types the
+  //! upsert casts its markers to. A catalog error is logged as a warning and
+  //! leaves both unknown.
   void BeforeLoad() override;
   //! Restarts each written identity column past the table's largest key.
   //! Failures are logged as warnings: the rows are loaded and committed.

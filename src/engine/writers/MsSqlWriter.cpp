@@ -1,32 +1,23 @@
 #include "engine/writers/MsSqlWriter.h"
 
-#include <algorithm>
-
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
-#include "engine/readers/OdbcRowCursor.h"
+#include "dbaccess/kinds/MsSqlDBDictionary.h"
 #include "schema/SqlCreator.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
 
-namespace {
-// A name inside an SQL literal: single quotes doubled, so a quote in a name
-// cannot end the literal.
-std::string Lit(const std::string& s) { return "'" + ReplaceAll(s, "'", "''") + "'"; }
-}  // namespace
+std::string TMsSqlWriter::IdentityInsertSQL(const TDBHelper& helper, const std::string& schema,
+                                            const std::string& table, bool on) {
+  return "SET IDENTITY_INSERT " + helper.QualifyName(schema, table) + (on ? " ON" : " OFF");
+}
 
-std::vector<std::string> TMsSqlWriter::IdentityQueries(const std::string& schema, const std::string& table) {
-  return {
-      "select c.name as column_name from sys.objects o inner join SYS.IDENTITY_COLUMNS c on o.object_id = "
-      "c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name=" +
-          Lit(schema) + " " + "and o.name=" + Lit(table),
-      "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = " + Lit(schema) + " " +
-          "and TABLE_NAME=" + Lit(table) + " " +
-          "and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 "};
+int TMsSqlWriter::FractionDigitsKept(int reportedScale) {
+  return reportedScale > 0 && reportedScale < 7 ? reportedScale : 7;
 }
 
 void TMsSqlWriter::CheckBeforeLoad() {
@@ -36,40 +27,60 @@ void TMsSqlWriter::CheckBeforeLoad() {
   }
 }
 
+void TMsSqlWriter::AdjustColumnBindings(std::vector<TColumnBinding>& cols) {
+  for (TColumnBinding& c : cols)
+    if (IsDateTimeType(c.Type) && c.Type != ftDate) c.FractionLimit = FractionDigitsKept(c.Scale);
+}
+
 void TMsSqlWriter::BeforeLoad() {
   IdentityInsert_ = false;
-  std::vector<std::string> identity;
-  for (const std::string& sql : IdentityQueries(TableStruct_->Schema, TableStruct_->TableName)) {
-    try {
-      TOdbcRowCursor c;
-      c.Open(Connection_->Handle(), sql, 50);
-      while (c.HasRow()) {
-        std::string name = UpperCase(std::string(c.Value(0).Data()));
-        if (std::find(identity.begin(), identity.end(), name) == identity.end()) identity.push_back(name);
-        c.Next();
-      }
-    } catch (const std::exception& e) {
-      TLog::Logger().Debug(std::string("DetectIdentifyField: ") + e.what());
-    }
-  }
-  for (const std::string& f : GetFieldNames())
-    if (std::find(identity.begin(), identity.end(), UpperCase(f)) != identity.end()) IdentityInsert_ = true;
-  if (!IdentityInsert_) return;
+  IdentityColumns_.clear();
+  const TDBHelper& helper = Connection_->Helper();
+  const std::string& schema = TableStruct_->Schema;
+  const std::string& table = TableStruct_->TableName;
+  // The dictionary's query names the catalog views in lower case (a
+  // case-sensitive database refuses SYS.IDENTITY_COLUMNS) and binds the
+  // schema and the table, so that a table of the same name in another
+  // schema cannot answer for this one.
+  TCatalogQuery query = TMsSqlDBDictionary::IdentityQuery(schema, table);
   try {
-    Connection_->ExecSQL("SET IDENTITY_INSERT " +
-                         Connection_->Helper().QualifyName(TableStruct_->Schema, TableStruct_->TableName) + " ON");
+    TCatalogRows rows = RunCatalogQueryOn(*Connection_, query);
+    for (std::size_t i = 0; i < rows.Count(); ++i) {
+      const std::string column = rows.Text(i, "column_name");
+      for (const std::string& f : GetFieldNames())
+        if (SameText(f, column)) IdentityColumns_.push_back(f);
+    }
   } catch (const std::exception& e) {
-    TLog::Logger().Debug(e.what());
+    std::string message = "The identity columns of " + helper.QualifyName(schema, table) +
+                          " could not be read, so identity insert cannot be set for its rows.\r\n" + query.Sql +
+                          "\r\n" + e.what();
+    TLog::Logger().Error(message);
+    throw Exception(message);
   }
+  SqlCreator_->SetIdentityFields(IdentityColumns_);
+  if (IdentityColumns_.empty()) return;
+  const std::string sql = IdentityInsertSQL(helper, schema, table, true);
+  try {
+    Connection_->ExecSQL(sql);
+  } catch (const std::exception& e) {
+    // Error 8107: another table of this session still has identity insert on.
+    std::string message = sql + "\r\n" + e.what();
+    TLog::Logger().Error(message);
+    throw Exception(message);
+  }
+  IdentityInsert_ = true;
 }
 
 void TMsSqlWriter::AfterLoad() {
   if (!IdentityInsert_) return;
+  IdentityInsert_ = false;
+  const std::string sql =
+      IdentityInsertSQL(Connection_->Helper(), TableStruct_->Schema, TableStruct_->TableName, false);
   try {
-    Connection_->ExecSQL("SET IDENTITY_INSERT " +
-                         Connection_->Helper().QualifyName(TableStruct_->Schema, TableStruct_->TableName) + " OFF");
+    Connection_->ExecSQL(sql);
   } catch (const std::exception& e) {
-    TLog::Logger().Debug(e.what());
+    TLog::Logger().Warn(sql + "\r\n" + e.what() +
+                        "\r\nThe next table of this session that needs identity insert will be refused it.");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/writers/PgCopyChannel.h"
 #include "engine/writers/UpsertKeyCheck.h"
 #include "schema/PostgresTableCreator.h"
+#include "schema/SqlCreator.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
@@ -43,6 +44,8 @@ void TPostgresWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_,
 void TPostgresWriter::BeforeLoad() {
   IdentityColumns_ =
       TryWrittenIdentityColumns(*Connection_, TableStruct_->Schema, TableStruct_->TableName, GetFieldNames());
+  // An upsert leaves them as the target numbered them.
+  SqlCreator_->SetIdentityFields(IdentityColumns_);
 }
 
 void TPostgresWriter::AfterLoad() {

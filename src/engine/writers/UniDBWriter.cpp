@@ -112,6 +112,7 @@ void TUniDBWriter::BeforeWork() {
   BeforeLoad();
   WriteMode_ = ChooseWriteMode();
   std::vector<TColumnBinding> cols = DescribeColumns();
+  AdjustColumnBindings(cols);
   std::unique_ptr<TWriteChannel> channel = MakeChannel(WriteMode_, cols);
   if (WriteMode_ == "one_by_one")
     Executor_ = std::make_unique<TOneByOneExecutor>(std::move(channel), cols);

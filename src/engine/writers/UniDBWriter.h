@@ -73,6 +73,9 @@ class TUniDBWriter : public TDBWriter {
   //! The target's columns as bound: types from the structure (else from the
   //! driver's description), sizes and scales from the driver.
   std::vector<TColumnBinding> DescribeColumns();
+  //! The kind's checks on the described columns, before the executor is made
+  //! (SQL Server: the fraction digits its date-time columns keep).
+  virtual void AdjustColumnBindings(std::vector<TColumnBinding>& cols) {}
   bool IsKeyedWrite() const;
 
   TDBConnection* Connection_ = nullptr;

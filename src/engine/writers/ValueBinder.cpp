@@ -101,6 +101,26 @@ std::optional<bool> BooleanWord(std::string_view s) {
   return std::nullopt;
 }
 
+// The fraction digits of a time text ("...hh:mm:ss.fffffffff..."): the run
+// of digits after the first "." that follows a ":"; empty when none.
+std::string_view FractionOf(std::string_view s) {
+  std::size_t colon = s.find(':');
+  if (colon == std::string_view::npos) return {};
+  std::size_t dot = s.find('.', colon);
+  if (dot == std::string_view::npos) return {};
+  std::size_t end = dot + 1;
+  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+  return s.substr(dot + 1, end - dot - 1);
+}
+
+// True when the digits of the fraction beyond the first limit are all zero.
+bool FitsFraction(std::string_view text, int limit) {
+  std::string_view f = FractionOf(text);
+  for (std::size_t i = static_cast<std::size_t>(limit); i < f.size(); ++i)
+    if (f[i] != '0') return false;
+  return true;
+}
+
 }  // namespace
 
 bool TValueBinder::IsEmptyMarker(std::string_view t) {
@@ -193,6 +213,9 @@ TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataV
     } else {
       Scratch_.assign(v);
     }
+    if (b.FractionLimit >= 0 && !FitsFraction(Scratch_, b.FractionLimit))
+      return Fail(Quoted(text) + " has fraction digits beyond the " + std::to_string(b.FractionLimit) +
+                  " the column keeps");
     return {true, TDataValue::Text(Scratch_), {}};
   }
 

@@ -36,6 +36,10 @@ struct TColumnBinding {
   //! Whether an over-long text is refused here (kinds whose driver or server
   //! could cut it silently) rather than left to the server.
   bool CheckLength = false;
+  //! Fraction digits a date-time column keeps where the server would round or
+  //! cut the others silently: a value whose digits beyond it are not all zero
+  //! fails. -1: not checked here.
+  int FractionLimit = -1;
 };
 
 //! Optional conversions of the table's statement builder: a number text in

@@ -21,9 +21,10 @@ TEST(DateParse, ValuesReadExactlyIntoTheStandardText) {
       // The fraction is zero-padded on the left: 5 ms stays 5 ms.
       {"2020-01-31 23:59:59.005", "yyyy-mm-dd hh24:mi:ss.fff", "2020-01-31 23:59:59.005000"},
       {"2020-01-31 23:59:59.5", "yyyy-mm-dd hh24:mi:ss.f", "2020-01-31 23:59:59.500000"},
-      // Digits beyond six are kept up to nine; DB2's twelve lose only picoseconds.
+      // Digits beyond six are kept up to nine; DB2's twelve only when the last three are zeros.
       {"2020-01-31 23:59:59.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-31 23:59:59.1234567"},
-      {"2020-12-31-23.59.59.123456789012", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2020-12-31 23:59:59.123456789"},
+      {"2020-12-31-23.59.59.123456789000", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2020-12-31 23:59:59.123456789"},
+      {"2020-12-31 23:59:59.1234567890", "yyyy-mm-dd hh24:mi:ss", "2020-12-31 23:59:59.123456789"},
       // One sign before the offset, whatever its hours.
       {"2020-01-31T23:59:59.123-05:30", "yyyy-mm-ddThh24:mi:ss.fffTZR", "2020-01-31 23:59:59.123000 -05:30"},
       {"2020-01-31 23:59:59+0530", "yyyy-mm-dd hh24:mi:ssTZR", "2020-01-31 23:59:59.000000 +05:30"},
@@ -87,6 +88,11 @@ TEST(DateParse, RejectedValuesSayWhatAndWhere) {
       {"n/a yet", "Excel Date", "expected a spreadsheet serial number"},
       {"3000000", "Excel Date", "'3000000' is not a valid date and time"},
       {"  ", "yyyy-mm-dd", "the value is empty"},
+      // DB2's picoseconds have no place in any value: the value fails rather than lose them.
+      {"2020-12-31-23.59.59.123456789012", "yyyy-mm-dd-hh24.mi.ss.ffffff",
+       "fraction digits 10 to 12 are not zero, and only 9 are kept"},
+      {"2020-12-31 23:59:59.0000000001", "yyyy-mm-dd hh24:mi:ss",
+       "fraction digits 10 to 12 are not zero, and only 9 are kept"},
   };
   TDateFormatParser p(TFormatLocale::English());
   for (const auto& c : cases) {
