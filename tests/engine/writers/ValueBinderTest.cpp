@@ -87,5 +87,40 @@ TEST(ValueBinder, BytesStayBytesAndLengthsAreNeverCut) {
   EXPECT_TRUE(binder.Convert(0, marker, TDataValue::Text("NONE"), {}).Value.IsNull());
 }
 
+// Where the server would round a fraction without a word (SQL Server), a
+// value with non-zero digits beyond what the column keeps fails instead.
+TEST(ValueBinder, FractionDigitsBeyondTheColumnFail) {
+  struct Case {
+    TFieldType type;
+    int limit;
+    const char* in;
+    bool ok;
+  } cases[] = {
+      {ftDateTime, 7, "2020-01-01 10:00:00.1234567", true},
+      {ftDateTime, 7, "2020-01-01 10:00:00.123456700", true},
+      {ftDateTime, 7, "2020-01-01 10:00:00.123456789", false},
+      {ftDateTime, 3, "2020-01-01 10:00:00.123", true},
+      {ftDateTime, 3, "2020-01-01 10:00:00.1235", false},
+      {ftDateTime, 3, "2020-01-01 10:00:00", true},
+      {ftDateTime, 3, "2020-01-01", true},
+      {ftTime, 0, "10:00:00.000", true},
+      {ftTime, 0, "10:00:00.5", false},
+      {ftTimeStampOffset, 7, "2020-01-01 10:00:00.12345678 +05:30", false},
+      {ftDateTime, -1, "2020-01-01 10:00:00.123456789", true},  // not checked
+  };
+  TValueBinder binder;
+  for (const auto& c : cases) {
+    TColumnBinding b;
+    b.Type = c.type;
+    b.FractionLimit = c.limit;
+    TBoundValue v = binder.Convert(0, b, TDataValue::Text(c.in), {});
+    EXPECT_EQ(v.Ok, c.ok) << c.in << " " << c.limit << ": " << v.Reason;
+    if (!c.ok) {
+      EXPECT_EQ(v.Reason, "'" + std::string(c.in) + "' has fraction digits beyond the " + std::to_string(c.limit) +
+                              " the column keeps");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora
