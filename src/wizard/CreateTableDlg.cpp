@@ -18,6 +18,7 @@
 #include "schema/TableCreator.h"
 #include "session/models/QuerySourceOptions.h"
 #include "session/models/TableSourceOptions.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 #include "wizard/models/ComboDelegate.h"
 
@@ -126,8 +127,13 @@ void TCreateTableDlg::BuildLayout() {
 void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
   if (!dictionary) return;
   Head_->setRowVisible(cbbSchema_, dictionary->SupportsSchemas());
-  FillCombo(cbbSchema_, dictionary->GetSchemas());
-  std::string schema = dictionary->CurrentSchema.empty() ? dictionary->GetDefaultSchema() : dictionary->CurrentSchema;
+  std::vector<std::string> schemas;
+  std::string schema;
+  RunCatalogCall([&] {
+    schemas = dictionary->GetSchemas();
+    schema = dictionary->CurrentSchema.empty() ? dictionary->GetDefaultSchema() : dictionary->CurrentSchema;
+  });
+  FillCombo(cbbSchema_, schemas);
   if (!Form_.Schema.empty()) schema = Form_.Schema;
   if (!SelectComboText(cbbSchema_, schema)) cbbSchema_->setEditText(QString::fromStdString(schema));
   Form_.Schema = cbbSchema_->currentText().toStdString();
@@ -214,8 +220,20 @@ void TCreateTableDlg::accept() {
     ShowProblem(*problem);
     return;
   }
+  if (Creating_) return;
   bool created = false;
-  std::string message = Form_.Create(created);
+  std::string message;
+  Creating_ = true;
+  setEnabled(false);
+  try {
+    RunCatalogCall([&] { message = Form_.Create(created); });
+  } catch (...) {
+    setEnabled(true);
+    Creating_ = false;
+    throw;
+  }
+  setEnabled(true);
+  Creating_ = false;
   if (created)
     Prompter().Information(this, QStringLiteral("Sql Message"), QString::fromStdString(message));
   else
@@ -223,6 +241,10 @@ void TCreateTableDlg::accept() {
   if (!created) return;  // the design stays open for correction
   Created_ = true;
   QDialog::accept();
+}
+
+void TCreateTableDlg::reject() {
+  if (!Creating_) QDialog::reject();
 }
 
 std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions& source,
@@ -237,12 +259,15 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
   if (auto* table = dynamic_cast<const TTableSourceOptions*>(&source); table && sourceFactory && table->IsDefined()) {
     TTableInfoMapper mapper(sourceFactory->GetDictionary());
     mapper.SetTargetServerVersionText(target->GetConnection().ServerVersion());
-    std::unique_ptr<TTableInfo> info = mapper.Map(sourceFactory->GetDBType(), table->Schema(), table->Table(),
-                                                  targetSchema, target->GetDBType(), table->Table());
+    std::unique_ptr<TTableInfo> info;
+    RunCatalogCall([&] {
+      info = mapper.Map(sourceFactory->GetDBType(), table->Schema(), table->Table(), targetSchema,
+                        target->GetDBType(), table->Table());
+    });
     info->Schema = targetSchema;
     dialog.ShowTable(*info);
   } else {
-    if (source.TableStruct.empty() && source.IsDefined()) source.FillTableStruct();
+    if (source.TableStruct.empty() && source.IsDefined()) RunCatalogCall([&source] { source.FillTableStruct(); });
     TNameValueList fields;
     for (const TColumnInfo& c : source.TableStruct) fields.SetValue(c.Name, FieldTypeName(c.FieldType));
     TTableCreateHelper helper;
@@ -255,4 +280,31 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
   return dialog.CreatedTable();
 }
 
+bool CreateTableOn(QWidget* parent, TDBObjectFactory& factory) {
+  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetDBType());
+  creator->SetSqlExecutor(&factory.GetSqlExecutor());
+  TCreateTableDlg dialog(*creator, parent);
+  dialog.SetDictionary(&factory.GetDictionary());
+  dialog.SetTableName("NewTable");
+  return RunModal(dialog) == QDialog::Accepted && dialog.Created();
+}
+
+void ViewTableStruct(QWidget* parent, TDBObjectFactory& factory, const std::string& schema, const std::string& table) {
+  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetDBType());
+  TCreateTableDlg dialog(*creator, parent);
+  dialog.SetDictionary(&factory.GetDictionary());
+  // The table described in its own kind: its types as the database has them.
+  TTableInfoMapper mapper(factory.GetDictionary());
+  std::unique_ptr<TTableInfo> info;
+  RunCatalogCall([&] {
+    mapper.SetTargetServerVersionText(factory.GetConnection().ServerVersion());
+    info = mapper.Map(factory.GetDBType(), schema, table, schema, factory.GetDBType(), table);
+  });
+  info->Schema = schema;
+  dialog.ShowTable(*info);
+  dialog.SetViewOnly(true);
+  RunModal(dialog);
+}
+
 }  // namespace velmora
+

@@ -23,6 +23,7 @@
 namespace velmora {
 
 class TDBDictionary;
+class TDBObjectFactory;
 class TSourceOptions;
 class TTableCreator;
 
@@ -44,8 +45,11 @@ class TCreateTableDlg : public QDialog {
   TCreateTableForm& Form() { return Form_; }
   bool Created() const { return Created_; }
   const std::string& CreatedTable() const { return Form_.CreatedTable(); }
-  //! "OK": validate, create, show the outcome; closes only once created.
+  //! "OK": validate, create (on the catalog worker, the dialog disabled
+  //! meanwhile), show the outcome; closes only once created.
   void accept() override;
+  //! Refused while the table is being created.
+  void reject() override;
   //! "View SQL" / "View Form".
   void ToggleSqlView();
 
@@ -57,6 +61,7 @@ class TCreateTableDlg : public QDialog {
   TCreateTableForm Form_;
   bool ViewOnly_ = false;
   bool Created_ = false;
+  bool Creating_ = false;
   QFormLayout* Head_ = nullptr;
   QLineEdit* edtTableName_ = nullptr;
   QComboBox* cbbSchema_ = nullptr;
@@ -76,5 +81,12 @@ class TCreateTableDlg : public QDialog {
 //! table's name, or none when the person cancelled or creation failed.
 std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions& source,
                                                 const std::string& targetSchema);
+
+//! The object trees' "Create Table": the dialog on a side's connection with
+//! no columns yet. True when a table was created.
+bool CreateTableOn(QWidget* parent, TDBObjectFactory& factory);
+//! The object trees' "View Table Struct": the dialog read-only, showing the
+//! table's columns and indexes as the database describes them.
+void ViewTableStruct(QWidget* parent, TDBObjectFactory& factory, const std::string& schema, const std::string& table);
 
 }  // namespace velmora

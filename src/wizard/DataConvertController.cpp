@@ -5,6 +5,8 @@
 #include "base/Exception.h"
 #include "dbaccess/dialogs/Prompter.h"
 
+#include "wizard/CatalogCall.h"
+
 namespace velmora {
 
 TDataConvertController::~TDataConvertController() = default;
@@ -39,7 +41,8 @@ void TDataConvertController::HandleViewChange(QObject* sender) {
 
 void TDataConvertController::NotifyChanged(QObject* sender) {
   if (!OnChanged) return;
-  if (Model_) Model_->Refresh();
+  // The refresh reads the database (a source's columns and preview rows).
+  if (TDataConvertModel* model = Model_) RunCatalogCall([model] { model->Refresh(); });
   AfterRefresh();
   OnChanged(sender);
 }

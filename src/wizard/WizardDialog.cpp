@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "wizard/CatalogCall.h"
 
 namespace velmora {
 
@@ -33,6 +36,17 @@ TWizardDialog::TWizardDialog(QWidget* parent) : QDialog(parent) {
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnBack->setAutoDefault(false);
   btnCancel->setAutoDefault(false);
+  lblBusy = new QLabel(QStringLiteral("Reading the database..."), pnlButtons);
+  lblBusy->setObjectName(QStringLiteral("lblBusy"));
+  pbBusy = new QProgressBar(pnlButtons);
+  pbBusy->setObjectName(QStringLiteral("pbBusy"));
+  pbBusy->setRange(0, 0);
+  pbBusy->setMaximumWidth(140);
+  pbBusy->setTextVisible(false);
+  lblBusy->hide();
+  pbBusy->hide();
+  buttons->addWidget(lblBusy);
+  buttons->addWidget(pbBusy);
   buttons->addStretch();
   buttons->addWidget(btnBack);
   buttons->addWidget(btnNext);
@@ -40,6 +54,26 @@ TWizardDialog::TWizardDialog(QWidget* parent) : QDialog(parent) {
   right->addWidget(pnlButtons);
   layout->addLayout(right, 1);
   connect(btnCancel, &QPushButton::clicked, this, &TWizardDialog::reject);
+  connect(&TCatalogBusy::Instance(), &TCatalogBusy::BusyChanged, this, &TWizardDialog::SetBusy);
+}
+
+void TWizardDialog::SetBusy(bool busy) {
+  if (busy == Busy_) return;
+  Busy_ = busy;
+  if (busy) {
+    BackWasEnabled_ = btnBack->isEnabled();
+    NextWasEnabled_ = btnNext->isEnabled();
+  }
+  stkPages->setEnabled(!busy);
+  btnBack->setEnabled(!busy && BackWasEnabled_);
+  btnNext->setEnabled(!busy && NextWasEnabled_);
+  lblBusy->setVisible(busy);
+  pbBusy->setVisible(busy);
+  if (!busy && CloseAfterBusy_) {
+    // After the code that waited on the read has shown its answer.
+    CloseAfterBusy_ = false;
+    QTimer::singleShot(0, this, &TWizardDialog::reject);
+  }
 }
 
 void TWizardDialog::SetSteps(const std::vector<std::pair<QString, QString>>& steps) {
@@ -75,10 +109,20 @@ void TWizardDialog::CloseNow() {
 }
 
 void TWizardDialog::reject() {
+  if (Busy_ && !Closing_) {
+    // The page's read is still going; it closes once the answer is in.
+    CloseAfterBusy_ = true;
+    return;
+  }
   if (Closing_ || !CanClose || CanClose()) CloseNow();
 }
 
 void TWizardDialog::closeEvent(QCloseEvent* event) {
+  if (Busy_ && !Closing_) {
+    CloseAfterBusy_ = true;
+    event->ignore();
+    return;
+  }
   if (Closing_ || !CanClose || CanClose()) {
     event->accept();
     Closing_ = true;

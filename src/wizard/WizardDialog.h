@@ -5,7 +5,9 @@
 //! Closing it (the close box, Esc, "Cancel") asks the wizard first.
 
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <functional>
@@ -32,12 +34,21 @@ class TWizardDialog : public QDialog {
 
   void reject() override;
 
+  //! The busy state while a catalog read runs: the page and "Back"/"Next"
+  //! are disabled and "Reading the database..." shows with a moving bar;
+  //! "Cancel" and the close box stay live, the close happening once the
+  //! read has ended.
+  void SetBusy(bool busy);
+  bool Busy() const { return Busy_; }
+
   QListWidget* lstSteps;
   QStackedWidget* stkPages;
   QWidget* pnlButtons;
   QPushButton* btnBack;
   QPushButton* btnNext;
   QPushButton* btnCancel;
+  QLabel* lblBusy;
+  QProgressBar* pbBusy;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -45,6 +56,11 @@ class TWizardDialog : public QDialog {
  private:
   std::vector<std::pair<QString, QString>> Steps_;
   bool Closing_ = false;
+  bool Busy_ = false;
+  //! A close asked for while busy, done when the read ends.
+  bool CloseAfterBusy_ = false;
+  bool BackWasEnabled_ = true;
+  bool NextWasEnabled_ = true;
 };
 
 }  // namespace velmora

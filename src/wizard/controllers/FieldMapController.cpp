@@ -7,6 +7,7 @@
 #include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/dialogs/Prompter.h"
 #include "engine/parsing/DateFormatParser.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/models/ComboDelegate.h"
 
 namespace velmora {
@@ -122,7 +123,7 @@ void TTableFieldMapController::AutoMap() {
 void TTableFieldMapController::SourceChanged() {
   // A set of similar tables maps the columns of its first table.
   if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(SourceSet_)) {
-    if (set->GetItemCount() > 0) set->PrepareItem(0);
+    if (set->GetItemCount() > 0) RunCatalogCall([set] { set->PrepareItem(0); });
   }
   AutoMap();
 }

@@ -10,6 +10,7 @@
 #include "session/models/DatabaseSide.h"
 #include "session/models/DestSetContainOptions.h"
 #include "session/models/SourceSetChoiceOptions.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 #include "wizard/models/ComboDelegate.h"
 #include "wizard/pages/MapFieldsDlg.h"
@@ -68,7 +69,7 @@ std::string TNToNItemMapController::NormalizeName(const std::string& name) const
 void TNToNItemMapController::FillDestTables() {
   TSchemaContainOptions* container = Container(Options_);
   if (!container) return;
-  container->Refresh();
+  RunCatalogCall([container] { container->Refresh(); });
   Grid_.SetDestTables(container->TableNames);
 }
 
@@ -88,8 +89,14 @@ std::vector<std::string> TNToNItemMapController::TargetColumns(const std::string
 
 TFieldMapper TNToNItemMapController::AutoMapRow(int row) const {
   const auto& r = Grid_.Rows().at(static_cast<std::size_t>(row));
-  std::vector<std::string> targets = TargetColumns(Grid_.ExistingDest(row));
-  return AutoMapColumns(SourceColumns(r.Source), targets, {}, nullptr, nullptr, true);
+  std::vector<std::string> sources;
+  std::vector<std::string> targets;
+  const std::string dest = Grid_.ExistingDest(row);
+  RunCatalogCall([&] {
+    targets = TargetColumns(dest);
+    sources = SourceColumns(r.Source);
+  });
+  return AutoMapColumns(sources, targets, {}, nullptr, nullptr, true);
 }
 
 void TNToNItemMapController::StoreAutoMaps(bool onlyMissing) {

@@ -1,8 +1,7 @@
 #include "wizard/controllers/SchemaChoiceController.h"
 
-#include <QApplication>
-
 #include "dbaccess/DBDictionary.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 
 namespace velmora {
@@ -32,8 +31,13 @@ void TSchemaChoiceController::CreateView() {
       UI_.lblSourceSchema->hide();
       UI_.cbbSourceSchema->hide();
     }
-    FillCombo(UI_.cbbSourceSchema, dict->GetSchemas());
-    std::string schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
+    std::vector<std::string> schemas;
+    std::string schema;
+    RunCatalogCall([&] {
+      schemas = dict->GetSchemas();
+      schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
+    });
+    FillCombo(UI_.cbbSourceSchema, schemas);
     if (!SelectComboText(UI_.cbbSourceSchema, schema)) UI_.cbbSourceSchema->setEditText(QString::fromStdString(schema));
     FillTables();
   }
@@ -47,14 +51,7 @@ void TSchemaChoiceController::FillTables() {
   if (!Choice_) return;
   Choice_->SchemaOptions().Schema = ComboText(UI_.cbbSourceSchema);
   Choice_->SchemaOptions().ShowViews = UI_.chkShowViews->isChecked();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    Choice_->SchemaOptions().Refresh();
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  RunCatalogCall([this] { Choice_->SchemaOptions().Refresh(); });
   Tables_.SetNames(Choice_->SchemaOptions().TableNames);
 }
 

@@ -1,9 +1,9 @@
 #include "wizard/controllers/SchemaContainController.h"
 
-#include <QApplication>
 #include <QRadioButton>
 
 #include "dbaccess/DBDictionary.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 
 namespace velmora {
@@ -33,9 +33,13 @@ void TSchemaContainController::CreateView() {
       UI_.lblDestSchema->hide();
       UI_.cbbDestSchema->hide();
     }
-    std::vector<std::string> schemas = dict->GetSchemas();
+    std::vector<std::string> schemas;
+    std::string schema;
+    RunCatalogCall([&] {
+      schemas = dict->GetSchemas();
+      schema = dict->GetDefaultSchema();
+    });
     FillCombo(UI_.cbbDestSchema, schemas);
-    std::string schema = dict->GetDefaultSchema();
     if (!SelectComboText(UI_.cbbDestSchema, schema)) {
       if (!schemas.empty())
         UI_.cbbDestSchema->setCurrentIndex(0);
@@ -51,14 +55,10 @@ void TSchemaContainController::CreateView() {
 void TSchemaContainController::FillTables() {
   TDBDictionary* dict = TargetDictionary();
   if (!dict) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    Tables_.SetNames(dict->GetTables(ComboText(UI_.cbbDestSchema)));
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  const std::string schema = ComboText(UI_.cbbDestSchema);
+  std::vector<std::string> names;
+  RunCatalogCall([&] { names = dict->GetTables(schema); });
+  Tables_.SetNames(names);
 }
 
 std::string TSchemaContainController::ImportType() const {

@@ -1,10 +1,9 @@
 #include "wizard/controllers/TableDestController.h"
 
-#include <QApplication>
-
 #include "base/TextUtils.h"
 #include "dbaccess/DBDictionary.h"
 #include "wizard/CreateTableDlg.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 
 namespace velmora {
@@ -49,9 +48,13 @@ void TTableDestController::CreateView() {
       UI_.lblDestSchema->hide();
       UI_.cbbDestSchema->hide();
     }
-    std::vector<std::string> schemas = dict->GetSchemas();
+    std::vector<std::string> schemas;
+    std::string schema;
+    RunCatalogCall([&] {
+      schemas = dict->GetSchemas();
+      schema = dict->GetDefaultSchema();
+    });
     FillCombo(UI_.cbbDestSchema, schemas);
-    std::string schema = dict->GetDefaultSchema();
     if (!SelectComboText(UI_.cbbDestSchema, schema)) {
       if (!schemas.empty())
         UI_.cbbDestSchema->setCurrentIndex(0);
@@ -93,14 +96,13 @@ void TTableDestController::CreateView() {
 void TTableDestController::FillTables() {
   TDBDictionary* dict = TargetDictionary();
   if (!dict) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    FillCombo(UI_.cbbDestTable, dict->GetTables(Schema()));
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  std::string schema = ComboText(UI_.cbbDestSchema);
+  std::vector<std::string> names;
+  RunCatalogCall([&] {
+    if (schema.empty()) schema = dict->GetDefaultSchema();
+    names = dict->GetTables(schema);
+  });
+  FillCombo(UI_.cbbDestTable, names);
 }
 
 bool TTableDestController::SelectTable(const std::string& name) {
@@ -126,9 +128,13 @@ void TTableDestController::FillUpdateKeys() {
     }
     keys.push_back(n);
   };
+  std::string schema = ComboText(UI_.cbbDestSchema);
   try {
-    for (const auto& k : dict->GetUniqueKeyColumns(Schema(), table)) add(k);
-    for (const auto& f : dict->GetFieldNames(Schema(), table)) add(f);
+    RunCatalogCall([&] {
+      if (schema.empty()) schema = dict->GetDefaultSchema();
+      for (const auto& k : dict->GetUniqueKeyColumns(schema, table)) add(k);
+      for (const auto& f : dict->GetFieldNames(schema, table)) add(f);
+    });
   } catch (const std::exception&) {
     return;  // a name typed that is no table yet has no columns to offer
   }

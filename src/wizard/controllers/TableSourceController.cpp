@@ -1,10 +1,8 @@
 #include "wizard/controllers/TableSourceController.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include "base/TextUtils.h"
 #include "dbaccess/DBDictionary.h"
+#include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
 
 namespace velmora {
@@ -43,8 +41,13 @@ void TTableSourceController::CreateView() {
       UI_.lblSourceSchema->hide();
       UI_.cbbSourceSchema->hide();
     }
-    FillCombo(UI_.cbbSourceSchema, dict->GetSchemas());
-    std::string schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
+    std::vector<std::string> schemas;
+    std::string schema;
+    RunCatalogCall([&] {
+      schemas = dict->GetSchemas();
+      schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
+    });
+    FillCombo(UI_.cbbSourceSchema, schemas);
     if (!SelectComboText(UI_.cbbSourceSchema, schema)) UI_.cbbSourceSchema->setEditText(QString::fromStdString(schema));
     FillTables();
     UI_.cbbSourceTable->setEditText(QString());
@@ -73,19 +76,17 @@ std::string TTableSourceController::CurrentSchema() const {
 void TTableSourceController::FillTables() {
   TDBDictionary* dict = SourceDictionary();
   if (!dict) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    std::string schema = CurrentSchema();
-    std::vector<std::string> names = dict->GetTables(schema);
-    if (UI_.chkShowViews->isChecked()) {
+  std::string schema = ComboText(UI_.cbbSourceSchema);
+  const bool views = UI_.chkShowViews->isChecked();
+  std::vector<std::string> names;
+  RunCatalogCall([&] {
+    if (schema.empty()) schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
+    names = dict->GetTables(schema);
+    if (views) {
       for (auto& v : dict->GetViews(schema)) names.push_back(v);
     }
-    FillCombo(UI_.cbbSourceTable, names);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  });
+  FillCombo(UI_.cbbSourceTable, names);
 }
 
 void TTableSourceController::HandleViewChange(QObject* sender) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <filesystem>
 
 #include "RecordingPrompter.h"
@@ -112,6 +113,22 @@ class WizardRun : public test::RunTest {
     ASSERT_TRUE(Wizard->WaitForRun(60000));
   }
 
+  // The saved session run by the command line, SQLite to PostgreSQL.
+  void RunFromCommandLine(const std::string& session) {
+    test::PgParams pg = test::TestPg();
+    TProcessResult run = RunProcess({test::VelmoraExe(), "source_kind=Sqlite", "source_database=" + Dir.File("src.db"),
+                                     "dest_kind=Postgres", "dest_server=" + pg.host, "dest_port=" + pg.port,
+                                     "dest_database=" + pg.database, "dest_username=" + pg.user,
+                                     "dest_password=" + pg.password, "session=" + session,
+                                     "logfile=" + Dir.File("cmdline.log")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output << run.Errors << test::ReadFile(Dir.File("cmdline.log"));
+  }
+  // Whether the widget (or the editor inside it) holds its window's focus.
+  static bool Focused(QWidget* widget) {
+    QWidget* f = widget->window()->focusWidget();
+    return f && (f == widget || widget->isAncestorOf(f));
+  }
+
   test::TRecordingPrompter Prompter;
   TAnsweringBatchUI Ui;
   TSessionManager Manager{Ui, nullptr};
@@ -170,13 +187,7 @@ TEST_F(WizardRun, TableToTableIntoANewTableRunsSavesAndRunsFromTheCommandLine) {
   EXPECT_TRUE(Ui.Questions.empty());
 
   Dst().ExecSQL("delete from " + DstTable("people"));
-  test::PgParams pg = test::TestPg();
-  TProcessResult run = RunProcess({test::VelmoraExe(), "source_kind=Sqlite", "source_database=" + Dir.File("src.db"),
-                                   "dest_kind=Postgres", "dest_server=" + pg.host, "dest_port=" + pg.port,
-                                   "dest_database=" + pg.database, "dest_username=" + pg.user,
-                                   "dest_password=" + pg.password, "session=" + Ui.SaveAs,
-                                   "logfile=" + Dir.File("cmdline.log")});
-  EXPECT_EQ(run.ExitStatus, 0) << run.Output << run.Errors << test::ReadFile(Dir.File("cmdline.log"));
+  RunFromCommandLine(Ui.SaveAs);
   EXPECT_EQ(Rows(Dst(), "select id, name from " + DstTable("people") + " order by id"), expected);
 }
 
@@ -269,10 +280,13 @@ TEST_F(WizardRun, LoadedSessionOpensAtTheSummaryAndStopsMidRun) {
   w.Dialog().reject();
   EXPECT_FALSE(w.IsClosed());
   EXPECT_TRUE(Prompter.Last().contains("Press Stop first")) << Prompter.Last().toStdString();
-  // Stop once rows are committed.
+  // Stop once rows are going. The run page's progress says so: the target
+  // connection is the run's own until it ends, so the test does not query it.
+  auto* progress = w.RunPage().findChild<QProgressBar*>("pbConvert");
+  ASSERT_NE(progress, nullptr);
   QElapsedTimer t;
   t.start();
-  while (w.IsRunning() && Count(Dst(), DstTable("big")) == 0 && t.elapsed() < 30000)
+  while (w.IsRunning() && progress->value() <= progress->minimum() && t.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   w.RunPage().btnStop->click();
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), "VelmoraConvert Stop");
@@ -332,6 +346,174 @@ TEST_F(WizardRun, TablesToTablesCreatesTheMissingTable) {
   EXPECT_EQ(Count(Dst(), DstTable("b")), 4);
   EXPECT_EQ(items->Grid().Rows()[1].Dest, "b");  // the created table is shown
   EXPECT_EQ(items->Grid().Rows()[1].Result, "Success");
+}
+
+// SQLite -> PostgreSQL "Query To Table": the query's preview, a new table
+// made from the query's columns, run, saved as a query session and run
+// again by the command line with the same rows.
+TEST_F(WizardRun, QueryToTableIntoANewTableRunsSavesAndRunsFromTheCommandLine) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  MakeSource("people", 6);
+  TConvertWizard& w = Open("QueryToTable");
+  EXPECT_EQ(w.Dialog().windowTitle(), "Source");
+  EXPECT_EQ(w.PageCount(), 4);
+  auto* query = Config().QuerySource();
+  ASSERT_NE(query, nullptr);
+  w.Next();
+  EXPECT_EQ(Prompter.Last(), "warning: Velmora: Please input query.");
+  EXPECT_EQ(w.CurrentPage(), w.SourcePage());
+  query->UI().edtSql->setPlainText("select id, name from " + QString::fromStdString(SrcTable("people")) +
+                                   " where id > 2");
+  ASSERT_NE(query->UI().btnGetFields, nullptr);
+  query->UI().btnGetFields->click();
+  EXPECT_EQ(query->Sample().SampleRowCount(), 4) << Prompter.Shown.join("\n").toStdString();
+  w.Next();
+  ASSERT_EQ(w.CurrentPage(), w.DestPage()) << Prompter.Last().toStdString();
+  auto* dest = Config().TableDest();
+  Pick(dest->UI().cbbDestSchema, DstSchema());
+  OnCreate = [](TCreateTableDlg& d) { d.SetTableName("picked"); };
+  dest->UI().btnNewTable->click();
+  ASSERT_EQ(dest->UI().cbbDestTable->currentText(), "picked") << Prompter.Shown.join("\n").toStdString();
+  auto& grid = Config().TableFieldMap()->Grid();
+  ASSERT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.Mapper().Rows[0].Target, "id");
+  EXPECT_EQ(grid.Mapper().Rows[1].Target, "name");
+  w.Next();
+  ASSERT_EQ(w.CurrentPage(), w.SummaryPage()) << Prompter.Last().toStdString();
+  RunToEnd();
+  EXPECT_TRUE(Config().Execution().LastResult()) << Output();
+  const std::string picked = "select id, name from " + DstTable("picked") + " order by id";
+  auto expected = Rows(Src(), "select id, name from " + SrcTable("people") + " where id > 2 order by id");
+  ASSERT_EQ(expected.size(), 4u);
+  EXPECT_EQ(Rows(Dst(), picked), expected);
+
+  Ui.SaveAs = Dir.File("people.ulq");
+  ASSERT_TRUE(w.SaveSession());
+  EXPECT_NE(test::ReadFile(Ui.SaveAs).find("where id > 2"), std::string::npos);
+  Dst().ExecSQL("delete from " + DstTable("picked"));
+  RunFromCommandLine(Ui.SaveAs);
+  EXPECT_EQ(Rows(Dst(), picked), expected);
+}
+
+// "Similar Tables To 1 Table": two source tables of one shape into one
+// existing target table; no item-map page between the target and the
+// summary; saved and run again by the command line.
+TEST_F(WizardRun, SimilarTablesIntoOneTableRunsSavesAndRunsFromTheCommandLine) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  Src().ExecSQL("create table " + SrcTable("jan") + " (id integer primary key, name varchar(20))");
+  Src().ExecSQL("create table " + SrcTable("feb") + " (id integer primary key, name varchar(20))");
+  Src().ExecSQL("create table " + SrcTable("other") + " (x integer)");
+  Src().ExecSQL("insert into " + SrcTable("jan") + " values (1, 'a'), (2, 'b')");
+  Src().ExecSQL("insert into " + SrcTable("feb") + " values (3, 'c'), (4, 'd'), (5, 'e')");
+  Dst().ExecSQL("create table " + DstTable("months") + " (id integer primary key, name varchar(20))");
+  TConvertWizard& w = Open("TableSetToTable");
+  EXPECT_EQ(w.PageCount(), 4);
+  EXPECT_EQ(w.ItemMapPage(), -1);
+  auto* choice = Config().SchemaChoice();
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->Tables().Names(), (std::vector<std::string>{"feb", "jan", "other"}));
+  choice->UI().btnSelectNone->click();
+  choice->Tables().CheckExactly({"jan", "feb"});
+  w.Next();
+  ASSERT_EQ(w.CurrentPage(), w.DestPage()) << Prompter.Last().toStdString();
+  EXPECT_EQ(w.Dialog().windowTitle(), "Target");
+  auto* dest = Config().TableDest();
+  Pick(dest->UI().cbbDestSchema, DstSchema());
+  Pick(dest->UI().cbbDestTable, "months");
+  // The columns of the first table are mapped by name.
+  auto& grid = Config().TableFieldMap()->Grid();
+  ASSERT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.Mapper().Rows[0].Target, "id");
+  EXPECT_EQ(grid.Mapper().Rows[1].Target, "name");
+  w.Next();
+  ASSERT_EQ(w.CurrentPage(), w.SummaryPage()) << Prompter.Last().toStdString();
+  w.Back();
+  EXPECT_EQ(w.CurrentPage(), w.DestPage());
+  w.Next();
+  RunToEnd();
+  EXPECT_TRUE(Config().Execution().LastResult()) << Output();
+  const std::string months = "select id, name from " + DstTable("months") + " order by id";
+  auto rows = Rows(Dst(), months);
+  ASSERT_EQ(rows.size(), 5u) << Output();
+  EXPECT_EQ(rows.front(), (test::TRow{"1", "a"}));
+  EXPECT_EQ(rows.back(), (test::TRow{"5", "e"}));
+
+  Ui.SaveAs = Dir.File("months.uls");
+  ASSERT_TRUE(w.SaveSession());
+  Dst().ExecSQL("delete from " + DstTable("months"));
+  RunFromCommandLine(Ui.SaveAs);
+  EXPECT_EQ(Rows(Dst(), months), rows);
+}
+
+// The object trees' "View Table Struct" shows a table read-only as the
+// database describes it; "Create Table" makes one on that side.
+TEST_F(WizardRun, TreeViewsATableStructReadOnlyAndCreatesATable) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  Dst().ExecSQL("create table " + DstTable("parts") + " (id integer primary key, label varchar(30) not null)");
+  int shown = 0;
+  OnCreate = [&](TCreateTableDlg& d) {
+    ++shown;
+    EXPECT_EQ(d.windowTitle(), "Table Struct");
+    auto& columns = d.Form().Columns;
+    ASSERT_EQ(columns.rowCount(), 2);
+    EXPECT_EQ(columns.data(columns.index(0, 0), Qt::DisplayRole).toString(), "id");
+    EXPECT_EQ(columns.data(columns.index(1, 0), Qt::DisplayRole).toString(), "label");
+    EXPECT_FALSE(columns.flags(columns.index(1, 0)) & Qt::ItemIsEditable);
+  };
+  ViewTableStruct(nullptr, *DestDBObjectFactory, DstSchema(), "parts");
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Count(Dst(), DstTable("parts")), 0);
+
+  OnCreate = [](TCreateTableDlg& d) {
+    EXPECT_EQ(d.windowTitle(), "Create Table");
+    TNameValueList columns;
+    columns.SetValue("code", "INTEGER");
+    d.ProposeColumns(columns);
+    d.SetTableName("made_here");
+  };
+  EXPECT_TRUE(CreateTableOn(nullptr, *DestDBObjectFactory));
+  EXPECT_EQ(Count(Dst(), DstTable("made_here")), 0);  // there, and empty
+}
+
+// After a page's refusal the field to mend holds the focus.
+TEST_F(WizardRun, RefusalFocusesTheFieldToMend) {
+  VELMORA_START_RUN("Sqlite", "Sqlite");
+  MakeSource("t", 2);
+  struct Case {
+    const char* type;
+    std::function<void(TConvertWizard&)> reach;  // gets to the page and leaves the field wrong
+    const char* message;
+    std::function<QWidget*(TConvertWizard&)> field;
+  };
+  const std::vector<Case> cases = {
+      {"TableToTable", [](TConvertWizard&) {}, "choice or input table name",
+       [](TConvertWizard& w) { return w.Config().TableSource()->UI().cbbSourceTable; }},
+      {"QueryToTable", [](TConvertWizard&) {}, "Please input query.",
+       [](TConvertWizard& w) { return w.Config().QuerySource()->UI().edtSql; }},
+      {"TableSetToTableSet", [](TConvertWizard& w) { w.Config().SchemaChoice()->UI().btnSelectNone->click(); },
+       "Please select items.", [](TConvertWizard& w) { return w.Config().SchemaChoice()->UI().grdTableList; }},
+      {"TableToTable",
+       [](TConvertWizard& w) {
+         Pick(w.Config().TableSource()->UI().cbbSourceTable, "t");
+         w.Next();
+         w.Config().TableDest()->UI().cbbDestTable->setEditText("");
+       },
+       "select table name", [](TConvertWizard& w) { return w.Config().TableDest()->UI().cbbDestTable; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ": " + c.message);
+    TConvertWizard& w = Open(c.type);
+    c.reach(w);
+    QWidget* field = c.field(w);
+    ASSERT_NE(field, nullptr);
+    const int page = w.CurrentPage();
+    w.Dialog().btnNext->setFocus();
+    ASSERT_FALSE(Focused(field));
+    w.Next();
+    EXPECT_EQ(Prompter.Last(), QString("warning: Velmora: ") + c.message);
+    EXPECT_EQ(w.CurrentPage(), page);
+    EXPECT_TRUE(Focused(field));
+  }
 }
 
 }  // namespace
