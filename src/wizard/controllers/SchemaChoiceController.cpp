@@ -3,6 +3,7 @@
 #include "dbaccess/DBDictionary.h"
 #include "wizard/CatalogCall.h"
 #include "wizard/WizardSupport.h"
+#include "wizard/controllers/TableSourceController.h"
 
 namespace velmora {
 
@@ -27,18 +28,7 @@ void TSchemaChoiceController::CreateView() {
   TDataConvertView& view = MakeView();
   UI_.grdTableList->setModel(&Tables_);
   if (TDBDictionary* dict = SourceDictionary()) {
-    if (!dict->SupportsSchemas()) {
-      UI_.lblSourceSchema->hide();
-      UI_.cbbSourceSchema->hide();
-    }
-    std::vector<std::string> schemas;
-    std::string schema;
-    RunCatalogCall([&] {
-      schemas = dict->GetSchemas();
-      schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
-    });
-    FillCombo(UI_.cbbSourceSchema, schemas);
-    if (!SelectComboText(UI_.cbbSourceSchema, schema)) UI_.cbbSourceSchema->setEditText(QString::fromStdString(schema));
+    ShowSourceSchemas(*dict, UI_.lblSourceSchema, UI_.cbbSourceSchema);
     FillTables();
   }
   view.Watch(UI_.cbbSourceSchema);

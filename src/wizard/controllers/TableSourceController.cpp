@@ -18,6 +18,22 @@ void TTableSourceUIPackage::BindControls(QWidget* owner) {
   grdData = Find<QTableView>(owner, "grdData", false);
 }
 
+void ShowSourceSchemas(TDBDictionary& dict, QLabel* label, QComboBox* combo) {
+  if (!dict.SupportsSchemas()) {
+    // SQLite and the like have no schemas: the check box takes the combo's place.
+    label->hide();
+    combo->hide();
+  }
+  std::vector<std::string> schemas;
+  std::string schema;
+  RunCatalogCall([&] {
+    schemas = dict.GetSchemas();
+    schema = dict.CurrentSchema.empty() ? dict.GetDefaultSchema() : dict.CurrentSchema;
+  });
+  FillCombo(combo, schemas);
+  if (!SelectComboText(combo, schema)) combo->setEditText(QString::fromStdString(schema));
+}
+
 void ShowSourceSample(TSampleGridModel& model, const TSourceOptions& source) {
   model.SetSample(source.OriginColumnNames, source.SampleRows);
 }
@@ -36,19 +52,7 @@ void TTableSourceController::CreateView() {
   TDataConvertView& view = MakeView();
   if (UI_.grdData) UI_.grdData->setModel(&Sample_);
   if (TDBDictionary* dict = SourceDictionary()) {
-    if (!dict->SupportsSchemas()) {
-      // SQLite and the like have no schemas: the check box takes the combo's place.
-      UI_.lblSourceSchema->hide();
-      UI_.cbbSourceSchema->hide();
-    }
-    std::vector<std::string> schemas;
-    std::string schema;
-    RunCatalogCall([&] {
-      schemas = dict->GetSchemas();
-      schema = dict->CurrentSchema.empty() ? dict->GetDefaultSchema() : dict->CurrentSchema;
-    });
-    FillCombo(UI_.cbbSourceSchema, schemas);
-    if (!SelectComboText(UI_.cbbSourceSchema, schema)) UI_.cbbSourceSchema->setEditText(QString::fromStdString(schema));
+    ShowSourceSchemas(*dict, UI_.lblSourceSchema, UI_.cbbSourceSchema);
     FillTables();
     UI_.cbbSourceTable->setEditText(QString());
   }

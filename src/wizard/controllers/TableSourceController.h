@@ -16,6 +16,8 @@
 
 namespace velmora {
 
+class TDBDictionary;
+
 class TTableSourceUIPackage : public TPartUIPackage {
  public:
   QLabel* lblSourceSchema = nullptr;
@@ -28,6 +30,9 @@ class TTableSourceUIPackage : public TPartUIPackage {
   void BindControls(QWidget* owner) override;
 };
 
+//! The source's schemas in the combo, the current (else default) one
+//! chosen; label and combo hidden for a kind without schemas.
+void ShowSourceSchemas(TDBDictionary& dict, QLabel* label, QComboBox* combo);
 //! Fills a grid with a source's preview rows (titles: the column names).
 void ShowSourceSample(TSampleGridModel& model, const TSourceOptions& source);
 
