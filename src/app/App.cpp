@@ -219,6 +219,14 @@ TOwned<TLogonBatchFileCreator> TConvertApp::NewLogonBatchFileCreator(TDBLogonOpt
                                         DeleteObject<TLogonBatchFileCreator>);
 }
 
+void TConvertApp::RebuildBatchServices() {
+  // The manager holds the creator: it goes first, and is made after it.
+  SessionManager_.reset();
+  LogonBatchFileCreator_.reset();
+  LogonBatchFileCreator_ = NewLogonBatchFileCreator(GetSourceLogonOption(), GetDestLogonOption());
+  SessionManager_ = NewSessionManager(LogonBatchFileCreator_.get());
+}
+
 TOwned<TSessionManager> TConvertApp::NewSessionManager(TLogonBatchFileCreator* creator) {
   return TOwned<TSessionManager>(new TSessionManager(BatchUI(), creator), DeleteObject<TSessionManager>);
 }
@@ -292,10 +300,46 @@ void TDBConvertApp::CreateDBObjectFactories() {
   if (!IsSameDBType() && !DestDBType_.empty()) DestDBObjectFactory_ = NewDBObjectFactory(DestDBType_);
   SourceConvertObjectFactory_ = NewConvertObjectFactory(SourceDBObjectFactory_.get());
   DestConvertObjectFactory_ = NewConvertObjectFactory(DestDBObjectFactory());
+  PublishFactories();
+}
+
+void TDBConvertApp::PublishFactories() {
   velmora::SourceDBObjectFactory = SourceDBObjectFactory_.get();
   velmora::DestDBObjectFactory = DestDBObjectFactory();
   velmora::SourceConvertObjectFactory = SourceConvertObjectFactory_.get();
   velmora::DestConvertObjectFactory = DestConvertObjectFactory_.get();
+}
+
+void TDBConvertApp::SetSourceDBType(const std::string& kindOrProvider) { SwitchSideKind(true, kindOrProvider); }
+
+void TDBConvertApp::SetDestDBType(const std::string& kindOrProvider) { SwitchSideKind(false, kindOrProvider); }
+
+void TDBConvertApp::SwitchSideKind(bool source, const std::string& kindOrProvider) {
+  const std::string kind = NormalizeDBKind(kindOrProvider);
+  if (kind.empty()) {
+    throw EInputError("Unknown database kind \"" + kindOrProvider +
+                      "\": use DB2, MsSql, Sqlite or Postgres (or SQL Server, SQLite, PostgreSQL)");
+  }
+  std::string& current = source ? SourceDBType_ : DestDBType_;
+  TOwned<TDBObjectFactory>& factory = source ? SourceDBObjectFactory_ : DestDBObjectFactory_;
+  if (current == kind && factory) return;
+  // Both new objects first: a failure leaves the side as it was.
+  TOwned<TDBObjectFactory> newFactory = NewDBObjectFactory(kind);
+  TOwned<TDBConvertObjectFactory> newConvert = NewConvertObjectFactory(newFactory.get());
+  TOwned<TDBConvertObjectFactory>& convert = source ? SourceConvertObjectFactory_ : DestConvertObjectFactory_;
+  // The stores never point at a freed factory, not even for a moment.
+  if (source) {
+    velmora::SourceDBObjectFactory = nullptr;
+    velmora::SourceConvertObjectFactory = nullptr;
+  } else {
+    velmora::DestDBObjectFactory = nullptr;
+    velmora::DestConvertObjectFactory = nullptr;
+  }
+  convert = std::move(newConvert);
+  factory = std::move(newFactory);
+  current = kind;
+  PublishFactories();
+  RebuildBatchServices();
 }
 
 void TDBConvertApp::FreeDBObjectFactories() {

@@ -158,6 +158,9 @@ class TConvertApp : public TApp {
   //! TSessionManager over BatchUI()).
   virtual TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption* source, TDBLogonOption* dest);
   virtual TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator* creator);
+  //! Makes the logon batch-file creator and the session manager again over
+  //! the sides' logon options as they are now (after a side changed kind).
+  void RebuildBatchServices();
 
   TOwned<TSessionObjectFactory> SessionObjectFactory_ = NoObject<TSessionObjectFactory>();
 
@@ -202,6 +205,20 @@ class TDBConvertApp : public TConvertApp {
   static std::string SourceKindFromArguments(const std::vector<std::string>& args);
   static std::string DestKindFromArguments(const std::vector<std::string>& args);
 
+  //! Switches one side to another kind (a kind word or provider name; the
+  //! window's logon page chooses it). The new database and convert object
+  //! factories are made first, so a kind that cannot be made changes
+  //! nothing (EInputError "Unknown database kind ..." or the registry's
+  //! error); then the side's old factories are freed (which disconnects it
+  //! and closes its tunnel), the global stores point at the new ones, and the
+  //! logon batch-file creator and session manager are made again over the
+  //! new logon option. Switching to the kind a side has already does
+  //! nothing. Nothing may be using the side (no query, run or wizard) while
+  //! it switches; pointers to the old factory, its logon option, the batch
+  //! services and session manager are invalid afterwards. Main thread.
+  void SetSourceDBType(const std::string& kindOrProvider);
+  void SetDestDBType(const std::string& kindOrProvider);
+
  protected:
   TDBConvertApp() = default;
 
@@ -225,6 +242,8 @@ class TDBConvertApp : public TConvertApp {
 
  private:
   std::string DBInfoText(TDBObjectFactory* factory) const;
+  void SwitchSideKind(bool source, const std::string& kindOrProvider);
+  void PublishFactories();
   TOwned<TDBObjectFactory> SourceDBObjectFactory_ = NoObject<TDBObjectFactory>();
   TOwned<TDBObjectFactory> DestDBObjectFactory_ = NoObject<TDBObjectFactory>();
   TOwned<TDBConvertObjectFactory> SourceConvertObjectFactory_ = NoObject<TDBConvertObjectFactory>();

@@ -11,6 +11,9 @@
 //! (ReconnectAfterScript), which commits an open transaction first, so the
 //! script's work is never lost by the reconnect.
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "base/RttiUtil.h"
@@ -18,6 +21,10 @@
 namespace velmora {
 
 class TDBConnection;
+struct TScriptStatement;
+namespace odbc {
+class Statement;
+}
 
 class TSqlExecutor : public TObject {
  public:
@@ -40,10 +47,25 @@ class TDBSqlExecutor : public TSqlExecutor {
   //! Skips the reconnect after a script (the SQL window keeps its session).
   void SetReconnectAfterScript(bool on) { Reconnect_ = on; }
 
+  //! Called after each statement that ran, on the thread that runs the
+  //! script: the statement, the rows it affected (-1 when the driver does
+  //! not say) and whether it returned a result set (whose rows are not read).
+  using TStatementDone = std::function<void(const TScriptStatement& statement, long long rowsAffected, bool hasResult)>;
+  void SetStatementDone(TStatementDone handler) { StatementDone_ = std::move(handler); }
+  //! Stops the script from any thread: the statement running is cancelled
+  //! by the driver and no further one starts; Execute then throws
+  //! Exception "Script error at line <n>: <statement>\r\nCancelled by the
+  //! user". Statements before it stay done. Harmless when nothing runs.
+  void Cancel() noexcept;
+
  private:
   TDBConnection* Connection_ = nullptr;
   int StatementsRun_ = 0;
   bool Reconnect_ = true;
+  TStatementDone StatementDone_;
+  std::atomic<bool> Cancelled_{false};
+  std::mutex Lock_;  // guards Running_ against Cancel from another thread
+  odbc::Statement* Running_ = nullptr;
 };
 
 //! The name the rest of the program knows the executor by.

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "dbaccess/dialogs/DBLogonPage.h"
+#include "dbaccess/dialogs/QtUserInterfaces.h"
 #include "ui/MainWindow.h"
+#include "ui/ScreenshotTour.h"
 
 namespace velmora {
 namespace {
@@ -16,19 +19,29 @@ bool Set(const char* name) {
 
 }  // namespace
 
+void InstallQtUserInterfaces() {
+  InstallQtDialogUIs();
+  ApplyRememberedDBTypes();
+}
+
 bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
 
-void InstallGui(int argc, char** argv) {
+void InstallGui(int& argc, char** argv) {
+  // The hidden tour argument is taken off before the application object
+  // sees the command line, so the tour runs in window mode.
+  const QString tourDir = TakeScreenshotTourArgument(argc, argv);
   if (!HasDisplay()) {
     // Started from a terminal or a script without a display: say so and
     // print the usage, as a build without a window does.
     TDBTransfer::SetNoGuiReason("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can open.");
     return;
   }
-  TDBTransfer::SetGuiRunner([argc, argv]() mutable {
+  TDBTransfer::SetGuiRunner([argc, argv, tourDir]() mutable {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Quillbay"));
+    InstallQtUserInterfaces();
+    if (!tourDir.isEmpty()) return RunScreenshotTour(tourDir);
     TMainWindow window;
     window.show();
     return QApplication::exec();

@@ -7,8 +7,14 @@
 namespace velmora {
 
 //! Registers the window runner. argc/argv are kept for the QApplication,
-//! which is made only when the window side runs.
-void InstallGui(int argc, char** argv);
+//! which is made only when the window side runs. Takes the hidden
+//! "--screenshot-tour=DIR" argument off argv (see ScreenshotTour.h).
+void InstallGui(int& argc, char** argv);
+
+//! Installs the Qt implementations of what the core asks a person (the
+//! logon dialog, the SSH host key question, the error report). Called by the
+//! window runner once the QApplication exists.
+void InstallQtUserInterfaces();
 
 //! True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or a
 //! Qt platform is chosen explicitly (QT_QPA_PLATFORM, e.g. offscreen).

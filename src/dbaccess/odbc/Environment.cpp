@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/Exception.h"
 #include "base/Log.h"
 #include "dbaccess/odbc/OdbcError.h"
 
@@ -123,6 +124,50 @@ void ForceValue(IniSection& s, const std::string& key, const std::string& value)
   s.Lines.push_back(key + "=" + value);
 }
 
+constexpr const char* kUserDriverFile = "user-drivers.ini";
+
+// Sections of own replace those of the same name (without case) in merged;
+// the others are added.
+void MergeOver(std::vector<IniSection>& merged, const std::vector<IniSection>& own) {
+  for (const IniSection& o : own) {
+    bool replaced = false;
+    for (IniSection& s : merged)
+      if (Lower(s.Name) == Lower(o.Name)) {
+        s = o;
+        replaced = true;
+      }
+    if (!replaced) merged.push_back(o);
+  }
+}
+
+// Writes the sections to folder/name through a temporary file (the folder
+// made with mode 0700). Returns "" or the reason it failed.
+std::string WriteIniSections(const std::string& folder, const std::string& name, const std::vector<IniSection>& list) {
+  namespace fs = std::filesystem;
+  std::ostringstream text;
+  for (const IniSection& s : list) {
+    text << "[" << s.Name << "]\n";
+    for (const std::string& l : s.Lines) text << l << "\n";
+    text << "\n";
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  std::string target = folder + "/" + name;
+  std::string temp = target + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << text.str();
+    if (!out) return "cannot write \"" + temp + "\"";
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return "cannot write \"" + target + "\"";
+  }
+  return {};
+}
+
 std::string MergedDriverFolder() {
   std::string base;
   if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d)
@@ -147,46 +192,19 @@ std::string BuildDriverList() {
   }
   std::string systemList = "/etc/odbcinst.ini";
   std::vector<IniSection> merged = ReadIniSections(systemList);
-  if (!shipped.empty()) {
-    for (IniSection& own : ReadIniSections(shipped)) {
-      bool replaced = false;
-      for (IniSection& s : merged)
-        if (Lower(s.Name) == Lower(own.Name)) {
-          s = own;
-          replaced = true;
-        }
-      if (!replaced) merged.push_back(own);
-    }
-  }
+  if (!shipped.empty()) MergeOver(merged, ReadIniSections(shipped));
+  // The drivers the user recorded through the program (the DB2 CLI driver's
+  // folder) come last and win.
+  MergeOver(merged, ReadIniSections(folder + "/" + kUserDriverFile));
   for (IniSection& s : merged) {
     if (Lower(ValueOf(s, "driver")).find("psqlodbc") != std::string::npos) {
       ForceValue(s, "CommLog", "0");
       ForceValue(s, "Debug", "0");
     }
   }
-  std::ostringstream text;
-  for (const IniSection& s : merged) {
-    text << "[" << s.Name << "]\n";
-    for (const std::string& l : s.Lines) text << l << "\n";
-    text << "\n";
-  }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-  std::string target = folder + "/odbcinst.ini";
-  std::string temp = target + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << text.str();
-    if (!out) {
-      TLog::Logger().Warn("ODBC driver list: cannot write \"" + temp + "\"; the system list applies");
-      return {};
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    TLog::Logger().Warn("ODBC driver list: cannot write \"" + target + "\"; the system list applies");
+  std::string error = WriteIniSections(folder, "odbcinst.ini", merged);
+  if (!error.empty()) {
+    TLog::Logger().Warn("ODBC driver list: " + error + "; the system list applies");
     return {};
   }
   ::setenv("ODBCSYSINI", folder.c_str(), 1);
@@ -194,6 +212,30 @@ std::string BuildDriverList() {
 }
 
 }  // namespace
+
+void RegisterUserDriver(const std::string& name, const std::string& library) {
+  const std::string folder = MergedDriverFolder();
+  if (folder.empty()) throw Exception("No HOME or XDG_DATA_HOME: the driver list has no folder");
+  const std::vector<IniSection> entry = {{name, {"Description=" + name + " (recorded by Velmora)", "Driver=" + library}}};
+  std::vector<IniSection> user = ReadIniSections(folder + "/" + kUserDriverFile);
+  MergeOver(user, entry);
+  std::string error = WriteIniSections(folder, kUserDriverFile, user);
+  if (!error.empty()) throw Exception("ODBC driver list: " + error);
+  // The list this process uses takes the entry now as well, when it is ours.
+  const char* active = std::getenv("ODBCSYSINI");
+  if (active && folder == active) {
+    std::vector<IniSection> merged = ReadIniSections(folder + "/odbcinst.ini");
+    MergeOver(merged, entry);
+    error = WriteIniSections(folder, "odbcinst.ini", merged);
+    if (!error.empty()) throw Exception("ODBC driver list: " + error);
+  }
+  TLog::Logger().Info("ODBC driver \"" + name + "\" recorded: " + library);
+}
+
+std::string UserDriverListFile() {
+  const std::string folder = MergedDriverFolder();
+  return folder.empty() ? std::string() : folder + "/" + kUserDriverFile;
+}
 
 std::string UseShippedDriverList() {
   static const std::string folder = BuildDriverList();

@@ -50,4 +50,14 @@ std::string ShippedDriverListFile();
 //! later calls return the first result. Must run before other threads start.
 std::string UseShippedDriverList();
 
+//! Records a driver in the program's own driver list: the section name with
+//! "Driver=" library goes into "user-drivers.ini" beside the merged list
+//! (replacing an entry of that name), which is merged over the system's and
+//! the shipped entries at every start; the merged list this process uses is
+//! updated at once. Never touches the user's PATH or the system's list.
+//! Throws Exception when the file cannot be written.
+void RegisterUserDriver(const std::string& name, const std::string& library);
+//! The user's own driver entries ("" when there is no HOME/XDG_DATA_HOME).
+std::string UserDriverListFile();
+
 }  // namespace velmora::odbc

@@ -84,6 +84,10 @@ bool Statement::Execute() {
   return hasResult;
 }
 
+void Statement::Cancel() noexcept {
+  if (Handle_ != SQL_NULL_HSTMT) SQLCancel(Handle_);
+}
+
 bool Statement::ExecDirect(const std::string& sql) {
   Prepared_ = false;
   bool hasResult = RunWithParams(&sql);

@@ -91,6 +91,11 @@ class Statement {
   void CloseCursor() noexcept;
   //! Seconds before a running statement is cancelled (0: no limit).
   void SetQueryTimeout(int seconds);
+  //! Asks the driver to stop the statement that runs on this handle now
+  //! (SQLCancel): the running call returns with the driver's "cancelled"
+  //! error. The one call that may come from another thread while this
+  //! statement runs (the handle must stay alive meanwhile). Never throws.
+  void Cancel() noexcept;
 
   // ---- parameters ----------------------------------------------------------
 
