@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "dbaccess/dialogs/DBWorker.h"
 #include "dbaccess/dialogs/Prompter.h"
 #include "ui/AboutDlg.h"
+#include "ui/DBConvertFormManager.h"
 #include "ui/DBInfoDlg.h"
 #include "ui/DBObjectView.h"
 #include "dbaccess/dialogs/HelpTopics.h"
@@ -74,9 +76,11 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainWindow::~TMainWindow() {
-  // Results of child windows hold statements on the connections: close them
-  // before the workers finish and the window goes.
-  Mdi_->closeAllSubWindows();
+  // Results of child windows and dialogs hold statements on the
+  // connections, freed through the workers: they go now, while the workers
+  // are still there, and the workers finish before anything else goes.
+  for (QMdiSubWindow* w : Mdi_->subWindowList()) delete w;
+  for (QDialog* d : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) delete d;
   SourceWorker_->WaitIdle();
   TargetWorker_->WaitIdle();
 }
@@ -133,12 +137,17 @@ void TMainWindow::BuildClientArea() {
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({233, 791});
   Pager_ = std::make_unique<TMDIPager>(*Mdi_, *TabStrip_);
+  Forms_ = std::make_unique<TDBConvertFormManager>(*this);
 }
 
 void TMainWindow::WireActions() {
   connect(Action("actLogon"), &QAction::triggered, this, &TMainWindow::Logon);
   connect(Action("actLogoff"), &QAction::triggered, this, &TMainWindow::Logoff);
   connect(Action("actExit"), &QAction::triggered, this, &QWidget::close);
+  connect(Action("actQuerySource"), &QAction::triggered, this, [this]() { Forms_->NewSourceQuery(SourcePrefix()); });
+  connect(Action("actQueryTarget"), &QAction::triggered, this, [this]() { Forms_->NewTargetQuery(TargetPrefix()); });
+  connect(Action("actOpenSourceSql"), &QAction::triggered, this, [this]() { OpenSqlFile(true); });
+  connect(Action("actOpenTargetSql"), &QAction::triggered, this, [this]() { OpenSqlFile(false); });
   connect(Action("actSourceViewTableData"), &QAction::triggered, this, [this]() { ViewTableData(true); });
   connect(Action("actTargetViewTableData"), &QAction::triggered, this, [this]() { ViewTableData(false); });
   connect(Action("actDatabaseInformation"), &QAction::triggered, this, &TMainWindow::ShowDatabaseInformation);
@@ -270,7 +279,10 @@ void TMainWindow::ViewTableData(bool source) {
   // tree's schema and quoted by the kind's helper, never the bare name.
   const QString sql =
       QString::fromStdString(f->GetDictionary().GetSelectSQL(tree.GetSchema().toStdString(), object.toStdString()));
-  if (RunQuery) RunQuery(*this, source, sql);
+  if (source)
+    Forms_->RunSourceQuery(sql, SourcePrefix());
+  else
+    Forms_->RunTargetQuery(sql, TargetPrefix());
 }
 
 void TMainWindow::ShowDatabaseInformation() {
@@ -315,6 +327,16 @@ void TMainWindow::OpenExceptionFile() {
 }
 
 void TMainWindow::OpenHelp(const QString& page) { OpenHelpTopic(this, page); }
+
+void TMainWindow::OpenSqlFile(bool source) {
+  const QString path = Prompter().OpenFileName(this, source ? QStringLiteral("Open Source Sql File") : QStringLiteral("Open Target Sql File"),
+                                               QString(), QStringLiteral("Sql File (*.sql)"));
+  if (path.isEmpty()) return;
+  if (source)
+    Forms_->OpenSourceSqlFile(path, SourcePrefix());
+  else
+    Forms_->OpenTargetSqlFile(path, TargetPrefix());
+}
 
 void TMainWindow::ShowAbout() {
   TAboutDlg dlg(this);

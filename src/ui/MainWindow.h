@@ -28,6 +28,7 @@ class TDBObjectFactory;
 class TDBObjectView;
 class TDBWorker;
 class TMDIPager;
+class TDBConvertFormManager;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -52,6 +53,7 @@ class TMainWindow : public QMainWindow {
   TDBObjectView& SourceTree() const { return *SourceTree_; }
   TDBObjectView& TargetTree() const { return *TargetTree_; }
   TMDIPager& Pager() const { return *Pager_; }
+  TDBConvertFormManager& FormManager() const { return *Forms_; }
   QMdiArea& ClientArea() const { return *Mdi_; }
 
   //! True while both connections are connected and the window shows it.
@@ -70,9 +72,6 @@ class TMainWindow : public QMainWindow {
   //! Shows the logon dialog (modal): "Velmora Logon" unless replaced
   //! (tests log on without a dialog).
   std::function<void(TMainWindow&)> LogonDialog;
-  //! Opens an SQL window on a side with the text and runs it; installed by
-  //! the SQL window's pane.
-  std::function<void(TMainWindow&, bool source, const QString& sql)> RunQuery;
 
  public slots:
   //! Shows the two-database logon dialog, then SyncLogonState.
@@ -86,6 +85,8 @@ class TMainWindow : public QMainWindow {
   void OpenExceptionFile();
   void OpenHelp(const QString& page);
   void ShowAbout();
+  //! The SQL file dialog, then the file in an SQL window of the side.
+  void OpenSqlFile(bool source);
 
  signals:
   //! The logged-on state changed (after SyncLogonState).
@@ -116,6 +117,7 @@ class TMainWindow : public QMainWindow {
   QTabBar* TabStrip_ = nullptr;
   QLabel* BusyLabel_ = nullptr;
   std::unique_ptr<TMDIPager> Pager_;
+  std::unique_ptr<TDBConvertFormManager> Forms_;
   bool LoggedOn_ = false;
   bool ShownOnce_ = false;
   bool WasLoggedOn_ = false;

@@ -60,11 +60,15 @@ std::optional<std::pair<std::string, std::string>> SingleTableOf(const std::stri
   static const QRegularExpression forbidden(
       QStringLiteral("\\b(join|union|intersect|except|group\\s+by|having|distinct|limit|fetch|top)\\b|\\(\\s*select\\b"),
       QRegularExpression::CaseInsensitiveOption);
-  const QString text = QString::fromStdString(sql);
+  // Comments before the statement belong to no part of it.
+  static const QRegularExpression leadingComments(QStringLiteral("^(\\s*(--[^\\n]*(\\n|$)|/\\*.*?\\*/))*"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+  const QString text = QString::fromStdString(sql).remove(leadingComments);
   auto m = shape.match(text);
   if (!m.hasMatch() || forbidden.match(text).hasMatch()) return std::nullopt;
-  if (m.captured(1).contains(u'(') && m.captured(1).contains(QStringLiteral("select"), Qt::CaseInsensitive))
-    return std::nullopt;
+  // A computed column (a function, an aggregate, a sub-select) has no
+  // place in the table to post an edit to.
+  if (m.captured(1).contains(u'(')) return std::nullopt;
   std::vector<std::string> parts = NameParts(m.captured(2).toStdString());
   if (parts.size() == 1) return std::make_pair(std::string(), parts[0]);
   return std::make_pair(parts[0], parts[1]);
@@ -91,7 +95,11 @@ void TQueryResultModel::Clear() {
     // The statement is freed where the result is read: on the worker, after
     // a fetch that may still run.
     std::shared_ptr<TStatementRunner> runner = std::move(Runner_);
-    Worker_->Run(nullptr, [runner]() { runner->Close(); }, nullptr);
+    // A worker that is gone has ended its thread: closing here is safe then.
+    if (Worker_)
+      Worker_->Run(nullptr, [runner]() { runner->Close(); }, nullptr);
+    else
+      runner->Close();
   }
   if (!Fields_.empty() || !Rows_.empty()) {
     beginResetModel();

@@ -11,6 +11,7 @@
 //! GUI thread only.
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "dbaccess/StatementRunner.h"
+#include "dbaccess/dialogs/DBWorker.h"
 
 namespace velmora {
 
@@ -84,7 +86,7 @@ class TQueryResultModel : public QAbstractTableModel {
   void FetchFailed(const QString& error);
 
  private:
-  TDBWorker* Worker_;
+  QPointer<TDBWorker> Worker_;
   std::shared_ptr<TStatementRunner> Runner_;
   std::vector<TDBFieldDesc> Fields_;
   std::vector<bool> Binary_;
@@ -101,8 +103,9 @@ class TQueryResultModel : public QAbstractTableModel {
 };
 
 //! The table a statement reads when it reads exactly one ("select ... from
-//! name [alias] [where ...] [order by ...]", no join, union, grouping or
-//! sub-select): schema (possibly empty) and table, unquoted. Pure.
+//! name [alias] [where ...] [order by ...]", no join, union, grouping,
+//! computed column or sub-select): schema (possibly empty) and table,
+//! unquoted. Pure.
 std::optional<std::pair<std::string, std::string>> SingleTableOf(const std::string& sql);
 
 }  // namespace velmora
