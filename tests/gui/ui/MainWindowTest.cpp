@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "ui/DBInfoDlg.h"
 #include "ui/MDIPager.h"
 #include "ui/MainWindow.h"
 
@@ -74,6 +75,23 @@ TEST(MainWindowTest, ActionsHaveTheirCaptionsAndStartLoggedOff) {
     if (!a->isSeparator()) items << a->text();
   EXPECT_EQ(items, QStringList({"Refresh", "Create Table", "Drop Table", "View Table Struct", "View Table Data",
                                 "Table To Table", "Query To Table", "Tables To Tables", "Similar Tables To 1 Table"}));
+}
+
+TEST(DBInfoDlgTest, ShowsTheSidesThatAreConnected) {
+  struct {
+    const char* Source;
+    const char* Target;
+    const char* Text;
+  } cases[] = {
+      {"DB Type: Sqlite\r\nVersion: SQLite 3.40.1", "DB Type: Postgres\r\nVersion: PostgreSQL 15.4",
+       "[Source DB]\nDB Type: Sqlite\nVersion: SQLite 3.40.1\n\n[Target DB]\nDB Type: Postgres\nVersion: PostgreSQL "
+       "15.4\n\n"},
+      {"", "DB Type: MsSql\r\nVersion: 2019", "[Target DB]\nDB Type: MsSql\nVersion: 2019\n\n"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TDBInfoDlg::BuildText(QString::fromLatin1(c.Source), QString::fromLatin1(c.Target)),
+              QString::fromLatin1(c.Text));
 }
 
 class TabStripTest : public testing::Test {
