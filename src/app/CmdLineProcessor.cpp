@@ -479,6 +479,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
   outcome.Stopped = executor.WasStopped || StopAsked();
   outcome.BadFileFailures = executor.BadFileFailures;
   outcome.TotalRecords = executor.TotalRecords;
+  outcome.CommittedRecords = executor.CommittedRecords;
   outcome.TotalErrors = executor.TotalErrors;
   outcome.FailedItems = executor.FailedItems;
   ReportSession(outcome);
@@ -547,8 +548,9 @@ void TDBConvertCmdLineProcessor::ReportSession(const TSessionOutcome& o) {
     std::cerr << "velmora: " << SessionFile << ": " << o.TotalErrors << " rows rejected (see the bad-record file)"
               << std::endl;
   }
-  // The summary on standard output: rows converted and rejected.
-  std::cout << SessionFile << ": " << o.TotalRecords << " rows converted";
+  // The summary on standard output: rows converted (those left in the
+  // targets, also by items that failed) and rejected.
+  std::cout << SessionFile << ": " << o.CommittedRecords << " rows converted";
   if (o.TotalErrors > 0) std::cout << ", " << o.TotalErrors << " rejected";
   std::cout << std::endl;
 }

@@ -412,9 +412,12 @@ TSessionOutcome TParallelTableRun::Run() {
 
   // The totals, as one process writes them.
   Out_.OutputLine("Total Convert Records: " + std::to_string(outcome.TotalRecords));
-  if (outcome.ItemsFailedOutright > 0 && failedCommitted >= 0)
-    Out_.OutputLine("Total Committed Records: " + std::to_string(outcome.TotalRecords + failedCommitted) +
+  outcome.CommittedRecords = outcome.TotalRecords;
+  if (outcome.ItemsFailedOutright > 0 && failedCommitted >= 0) {
+    outcome.CommittedRecords = outcome.TotalRecords + failedCommitted;
+    Out_.OutputLine("Total Committed Records: " + std::to_string(outcome.CommittedRecords) +
                     " (failed items included)");
+  }
   Out_.OutputLine("End Convert");
   if (count > 1) {
     const int converted = attempted - skipped;

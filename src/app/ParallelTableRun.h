@@ -44,6 +44,9 @@ struct TSessionOutcome {
   bool Stopped = false;
   int BadFileFailures = 0;
   std::int64_t TotalRecords = 0;
+  //! The rows left in the targets: TotalRecords with the rows failed items
+  //! committed (the summary on standard output).
+  std::int64_t CommittedRecords = 0;
   std::int64_t TotalErrors = 0;
   std::vector<std::string> FailedItems;
   //! True when it failed in any way (the run's status is then "failed").

@@ -33,12 +33,24 @@ std::int64_t TConvertItem::GetErrorsToAllow() const { return Session_ ? Session_
 
 bool TConvertItem::KeepsStartedWriter() const {
   const TDestOptions& d = Session_->DestSetOptions().Dest();
-  return d.KeepWriter && !d.FirstItem;
+  return d.KeepWriter && !d.FirstItem && WriterStarted_ && Writer_;
 }
 
 bool TConvertItem::KeepsWriterOpen() const {
   const TDestOptions& d = Session_->DestSetOptions().Dest();
   return d.KeepWriter && !d.LastItem;
+}
+
+bool TConvertItem::SharesWriter() const {
+  const TDestOptions& d = Session_->DestSetOptions().Dest();
+  return d.KeepWriter && !(d.FirstItem && d.LastItem);
+}
+
+void TConvertItem::FinishSharedWriter() {
+  if (!WriterStarted_ || !Writer_ || !Session_->DestSetOptions().Dest().KeepWriter) return;
+  WriterStarted_ = false;
+  Step("TConvertItem.FinishSharedWriter DataWriter.AfterWork");
+  Writer_->AfterWork();
 }
 
 void TConvertItem::Prepare() {
@@ -52,7 +64,7 @@ void TConvertItem::Prepare() {
   Step("SourceOptions.DataReader");
   PrepareReader(source);
 
-  if (!KeepsStartedWriter() || !Writer_) {
+  if (!KeepsStartedWriter()) {
     Step("DestOptions.PrepareConvert");
     Step("DestOptions.DataWriter");
     PrepareWriter(dest);
@@ -127,6 +139,7 @@ void TConvertItem::PrepareReader(TSourceOptions& source) {
 }
 
 void TConvertItem::PrepareWriter(TDestOptions& dest) {
+  WriterStarted_ = false;
   auto* table = dynamic_cast<TTableDestOptions*>(&dest);
   if (!table) throw Exception("The destination of this session cannot be written: " + dest.ClassName());
   if (!DestDBObjectFactory) throw Exception("No target database: the target object factory is absent");
@@ -155,10 +168,8 @@ void TConvertItem::PrepareWriter(TDestOptions& dest) {
 void TConvertItem::ApplyRowWindow() {
   const TConvertRowsSelectOptions& rows = Session_->RowsSelectOptions();
   if (LowerCase(rows.LoadRowsType) != "part") return;
-  std::int64_t count = Reader_->GetRecordCount();
-  if (count > 0 && count <= rows.SkipRows)
-    throw Exception("Error: Skip rows (" + std::to_string(rows.SkipRows) + ") >= Total rows (" + std::to_string(count) +
-                    ")");
+  // The source's count is known once the reader is open: the skip is checked
+  // against it in DoAfterDataReaderOpen.
   RowReader_ = std::make_unique<TPartRowDataReader>(Reader_);
   RowReader_->FirstRow = rows.SkipRows + 1;
   RowReader_->LoadRows = rows.LoadRows;
@@ -175,6 +186,13 @@ void TConvertItem::ApplyReadAhead() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
   BadFile_.SetReader(Reader_);
+  if (RowReader_) {
+    // Refused before the target is touched. A count that could not be
+    // measured is checked by the window as it skips (the same message).
+    const std::int64_t count = RowReader_->Inner->IgnoreRecordCount() ? -1 : RowReader_->Inner->GetRecordCount();
+    const std::int64_t skip = RowReader_->FirstRow - 1;
+    if (count > 0 && count <= skip) throw Exception(SkipRowsError(skip, count));
+  }
   int readCount = Reader_->GetFieldCount();
   int writeCount = static_cast<int>(Writer_->GetFieldNames().size());
   if (writeCount < readCount) {

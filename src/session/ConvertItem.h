@@ -43,8 +43,9 @@ class TConvertItem {
   //! row windows), destination options and writer. Throws Exception with the
   //! step's context on failure.
   void Prepare();
-  //! After the reader opened: binds it to the bad-record file and checks that
-  //! the writer takes every column the reader gives.
+  //! After the reader opened: binds it to the bad-record file, refuses a row
+  //! window that skips the whole source ("Error: Skip rows (S) >= Total rows
+  //! (N)") and checks that the writer takes every column the reader gives.
   void DoAfterDataReaderOpen();
   //! The item's error limit ("ErrorsToAllow").
   std::int64_t GetErrorsToAllow() const;
@@ -52,10 +53,23 @@ class TConvertItem {
   TDataReader* DataReader() const { return Reader_; }
   TDataWriter* DataWriter() const { return Writer_; }
   TBadFileCreator& BadFileCreator() { return BadFile_; }
-  //! True when this item shares the writer of an earlier item and must not
-  //! start it (BeforeWork) / when it must not finish it (AfterWork).
+  //! True when this item shares the writer of an earlier item that started
+  //! it, and must not start it again (BeforeWork) / when a later item shares
+  //! the writer and this one must not finish it (AfterWork).
   bool KeepsStartedWriter() const;
   bool KeepsWriterOpen() const;
+  //! True when the items of the session share one writer (several sources
+  //! into one target) and there is more than one of them.
+  bool SharesWriter() const;
+  //! Whether the writer was started (BeforeWork) and not yet finished
+  //! (AfterWork). An item sharing the writer starts it afresh when the items
+  //! before it never did (each failed before its first row).
+  bool WriterStarted() const { return WriterStarted_; }
+  void SetWriterStarted(bool started) { WriterStarted_ = started; }
+  //! Finishes a shared writer that the last item left open (it failed, or the
+  //! run was stopped before it): commits the rows of the items that loaded.
+  //! Nothing when no writer is open. Throws as AfterWork does.
+  void FinishSharedWriter();
 
  private:
   TConvertSession* Session_ = nullptr;
@@ -71,6 +85,7 @@ class TConvertItem {
   std::unique_ptr<TDataWriter> OwnWriter_;
   TDataWriter* Writer_ = nullptr;
   TBadFileCreator BadFile_;
+  bool WriterStarted_ = false;
   int SelectedCount_ = 0;
   int OriginCount_ = 0;
 

@@ -35,6 +35,7 @@ bool TConvertSessionExecutor::Execute() {
   ItemCount = 0;
   ItemsAttempted = 0;
   TotalRecords = 0;
+  CommittedRecords = 0;
   TotalErrors = 0;
   FailedItems.clear();
   SucceededItems.clear();
@@ -107,6 +108,14 @@ void TConvertSessionExecutor::Record(const std::function<void()>& write, const s
   }
 }
 
+namespace {
+std::string InDoubtText(std::int64_t doubt) {
+  if (doubt <= 0) return {};
+  return " (" + std::to_string(doubt) +
+         " more rows were being committed when the connection was lost: they may be saved too)";
+}
+}  // namespace
+
 void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
   // LoopCount counts rows whose step ended; a failure while fetching the next
   // row comes after the current one was handed over.
@@ -114,26 +123,36 @@ void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
   std::string where =
       Converter_.CurrentStep.empty() ? "before its first row" : "after source row " + std::to_string(handed);
   TDataWriter* writer = Item_.DataWriter();
-  // Items loading one shared target count their commits together: the
-  // earlier items' last rows are committed (or lost) with this item's.
-  const bool shared = Item_.KeepsStartedWriter() || Item_.KeepsWriterOpen();
-  const bool reached = shared || !Converter_.CurrentStep.empty();
-  std::int64_t committed = !reached ? 0 : (writer ? writer->RowsCommitted() : -1);
   std::string text = itemName + ": failed " + where;
+  if (Item_.SharesWriter()) {
+    // Items loading one shared target commit together: the other items'
+    // rows are committed (or lost) with this item's, once the set is done
+    // (ReportSharedCommitted).
+    SharedCommitted_ = 0;
+    Output(text);
+    TLog::Logger().Error(text);
+    return;
+  }
+  const bool reached = !Converter_.CurrentStep.empty();
+  std::int64_t committed = !reached ? 0 : (writer ? writer->RowsCommitted() : -1);
   if (committed >= 0) {
-    text += "; rows committed in " + Session_->CurrentDestItemName() + (shared ? " by all its tables: " : ": ") +
-            std::to_string(committed);
-    std::int64_t doubt = !reached || !writer ? 0 : writer->RowsInDoubt();
-    if (doubt > 0)
-      text += " (" + std::to_string(doubt) +
-              " more rows were being committed when the connection was lost: they may be saved too)";
-    if (shared)
-      SharedCommitted_ = committed;
-    else if (FailedItemsCommitted >= 0)
-      FailedItemsCommitted += committed;
+    text += "; rows committed in " + Session_->CurrentDestItemName() + ": " + std::to_string(committed);
+    text += InDoubtText(!reached || !writer ? 0 : writer->RowsInDoubt());
+    if (FailedItemsCommitted >= 0) FailedItemsCommitted += committed;
   } else {
     FailedItemsCommitted = -1;
   }
+  Output(text);
+  TLog::Logger().Error(text);
+}
+
+void TConvertSessionExecutor::ReportSharedCommitted() {
+  if (SharedCommitted_ < 0) return;  // no item of a shared target failed
+  TDataWriter* writer = Item_.DataWriter();
+  SharedCommitted_ = writer ? writer->RowsCommitted() : -1;
+  if (SharedCommitted_ < 0) return;
+  std::string text = "Rows committed in " + Session_->CurrentDestItemName() +
+                     " by all its tables: " + std::to_string(SharedCommitted_) + InDoubtText(writer->RowsInDoubt());
   Output(text);
   TLog::Logger().Error(text);
 }
@@ -198,6 +217,24 @@ void TConvertSessionExecutor::PrepareFreshStart(int i, const std::string& unit) 
                     " rows and the stopped run did not finish loading it; appending again would copy rows twice. "
                     "Empty the table (or load it with Replace) and run again with resume=1.");
   Output(unit + ": begun by the stopped run; " + qualified + " is empty and is loaded from the first row");
+}
+
+void TConvertSessionExecutor::FinishSharedWriter() {
+  // Several sources into one target: the last item finishes the writer. When
+  // it failed, or the run stopped before it, the rows of the items that
+  // loaded are committed here; they are not rolled back for another item's failure.
+  if (!Item_.WriterStarted()) return;
+  try {
+    Item_.FinishSharedWriter();
+  } catch (const std::exception& e) {
+    const std::string dest = Session_->CurrentDestItemName();
+    Output("Convert Failed");
+    Output(std::string("The rows loaded into ") + dest + " could not be committed\r\n" + e.what());
+    TLog::Logger().Error(std::string("In TConvertSessionExecutor.FinishSharedWriter, ") + e.what());
+    SharedCommitted_ = 0;
+    ++ItemsFailedOutright;
+    FailedItems.push_back(dest);
+  }
 }
 
 void TConvertSessionExecutor::Convert() {
@@ -270,6 +307,8 @@ void TConvertSessionExecutor::Convert() {
       }
     } catch (const std::exception& e) {
       ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
+      // An item that failed before it was read is named as the session names it.
+      if (itemName.empty()) itemName = Session_->ItemMapOptions().ItemSourceName(i);
       if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
       FailedItems.push_back(itemName);
       ++ItemsFailedOutright;
@@ -337,6 +376,8 @@ void TConvertSessionExecutor::Convert() {
       ItemDone("Success");
     }
   }
+  FinishSharedWriter();
+  ReportSharedCommitted();
   ItemsAttempted = i;
   if (i < ItemCount) allDone = false;
   StopRequested_ = false;
@@ -354,11 +395,14 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   Output("Total Convert Records: " + std::to_string(TotalRecords));
-  if (ItemsFailedOutright > 0 && SharedCommitted_ >= 0)
+  CommittedRecords = TotalRecords;
+  if (ItemsFailedOutright > 0 && SharedCommitted_ >= 0) {
+    CommittedRecords = SharedCommitted_;
     Output("Total Committed Records: " + std::to_string(SharedCommitted_));
-  else if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0)
-    Output("Total Committed Records: " + std::to_string(TotalRecords + FailedItemsCommitted) +
-           " (failed items included)");
+  } else if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0) {
+    CommittedRecords = TotalRecords + FailedItemsCommitted;
+    Output("Total Committed Records: " + std::to_string(CommittedRecords) + " (failed items included)");
+  }
   Output("End Convert");
   if (ItemCount > 1) {
     int n = i - ItemsSkipped;

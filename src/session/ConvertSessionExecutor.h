@@ -74,6 +74,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int ItemCount = 0;
   int ItemsAttempted = 0;
   std::int64_t TotalRecords = 0;
+  //! The rows this run left in its targets: TotalRecords, and when items
+  //! failed, with the rows they committed (for a shared target, what all its
+  //! items committed). What "Total Committed Records" says when it is written.
+  std::int64_t CommittedRecords = 0;
   //! Rows rejected over all items (in the bad-record files).
   std::int64_t TotalErrors = 0;
   std::vector<std::string> FailedItems;  //!< failed or partly converted
@@ -122,6 +126,12 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void ItemDone(const std::string& word);
   //! Says where a failed item stopped and how many of its rows are committed.
   void ReportCommitted(const std::string& itemName);
+  //! Commits what the items sharing one target loaded when the last of them
+  //! did not (see TConvertItem::FinishSharedWriter); a failure fails the run.
+  void FinishSharedWriter();
+  //! After the items of a shared target of which some failed: the rows
+  //! committed in it by all of them.
+  void ReportSharedCommitted();
   //! Reports a bad-record file that could not be written; false then.
   bool CheckBadFile(const std::string& itemName);
   //! Resume: readies item i, which a stopped run began, for a fresh start.

@@ -102,6 +102,7 @@ void TGridDataConverter::Init() {
   Writer_ = nullptr;
   BadFile_ = nullptr;
   Preparing_ = false;
+  ItemEnded_ = false;
   if (!Item_) throw Exception("TGridDataConverter.Init: no convert item");
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item_->Prepare();
@@ -124,6 +125,7 @@ void TGridDataConverter::Init() {
   FieldCount_ = Reader_->GetFieldCount();
   StopRow_ = -1;
   LastRow_ = 0;
+  ItemEnded_ = false;
   Writer_->SetRowFailureHandler([this](const TRowFailure& f) { return OnFailure(f); });
 }
 
@@ -146,6 +148,7 @@ void TGridDataConverter::StartConvert() {
     if (!Item_->KeepsStartedWriter()) {
       Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       Writer_->BeforeWork();
+      Item_->SetWriterStarted(true);
     }
     // The reader converts the rows it reads ahead, on its own thread.
     if (TValuePreparer* preparer = Writer_->ValuePreparer()) Preparing_ = Reader_->SetPreparer(preparer);
@@ -315,9 +318,17 @@ void TGridDataConverter::EndConvert() {
     Preparing_ = false;
   }
   try {
+    ItemEnded_ = true;
     if (!Item_->KeepsWriterOpen()) {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      Item_->SetWriterStarted(false);
       Writer_->AfterWork();
+    } else {
+      // The next item writes on: this item's rows still pending go out now,
+      // so that their failures count for this item, and an error limit it
+      // reached ends with it.
+      Debug("TGridDataConverter.EndConvert DataWriter.EndItem");
+      Writer_->EndItem();
     }
     Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& e) {
@@ -332,6 +343,17 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::Done() {
+  if (Writer_ && !ItemEnded_ && Item_->WriterStarted() && Item_->SharesWriter()) {
+    // The item failed; later items write on with its writer. Its rows handed
+    // over are written as they would have been row by row, and their
+    // failures still count for it and go to its bad-record file.
+    ItemEnded_ = true;
+    try {
+      Writer_->EndItem();
+    } catch (const std::exception& e) {
+      Debug(std::string("TGridDataConverter.Done DataWriter.EndItem: ") + e.what());
+    }
+  }
   if (BadFile_) BadFile_->EndCreate();
   Preparing_ = false;
   if (Reader_) Reader_->Close();

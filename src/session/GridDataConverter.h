@@ -112,6 +112,9 @@ class TGridDataConverter : public TIterativeConverter {
   std::int64_t StopRow_ = -1;
   //! The position of the last row handed to the writer.
   std::int64_t LastRow_ = 0;
+  //! The item's rows were settled with the writer (EndConvert, or Done
+  //! after a failure).
+  bool ItemEnded_ = false;
   //! The reader converts the writer's values as it reads ahead (see
   //! TValuePreparer); Prepared_ holds the current one.
   bool Preparing_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Exception.h"
 #include "base/TextUtils.h"
 
 namespace velmora {
@@ -25,6 +26,23 @@ TDataValue TPartColumnDataReader::GetValue(int i) {
 TDataValue TPartColumnDataReader::FilteredValue(int i) {
   int k = InnerIndex(i);
   return k < 0 ? TDataValue() : Inner->FilteredValue(k);
+}
+
+bool TPartRowDataReader::HasNext() {
+  while (Inner->GetRecordIndex() < FirstRow) {
+    if (!Inner->HasNext()) {
+      const std::int64_t read = Inner->GetRecordIndex() - 1;
+      if (read > 0) throw Exception(SkipRowsError(FirstRow - 1, read));
+      return false;
+    }
+    Inner->Next();
+  }
+  if (GetRecordIndex() > LoadRows) return false;
+  return Inner->HasNext();
+}
+
+std::string SkipRowsError(std::int64_t skip, std::int64_t total) {
+  return "Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) + ")";
 }
 
 std::int64_t TPartRowDataReader::GetRecordCount() {

@@ -54,6 +54,11 @@ class TPartColumnDataReader : public TFilterDataReader {
 };
 
 //! A window of rows: skip FirstRow - 1 rows, then at most LoadRows rows.
+//! The window itself keeps to these bounds, whatever count the converter
+//! measured: HasNext passes over the skipped rows before it answers and says
+//! false after the last row of the window, so that no skipped row and no row
+//! past LoadRows is ever handed out (also when the count is unknown, or was
+//! read while the source was closed).
 class TPartRowDataReader : public TFilterDataReader {
  public:
   using TFilterDataReader::TFilterDataReader;
@@ -62,11 +67,19 @@ class TPartRowDataReader : public TFilterDataReader {
   std::int64_t GetRecordIndex() const override { return Inner->GetRecordIndex() - FirstRow + 1; }
   std::string GetPositionText() const override { return " Row " + std::to_string(GetRecordIndex()); }
   void GotoIndex(std::int64_t n) override { Inner->GotoIndex(n + FirstRow - 1); }
+  //! Reads and drops the rows still to skip, then: a row of the window is
+  //! current. Throws "Error: Skip rows (S) >= Total rows (N)" when the source
+  //! ends among the skipped rows after N > 0 rows (a count not known before).
+  bool HasNext() override;
   //! min(inner count - skipped, LoadRows), never below 0; LoadRows when the inner count is unknown.
   std::int64_t GetRecordCount() override;
   //! A window always has a count to stop at (LoadRows), even over an unknown inner count.
   bool IgnoreRecordCount() override { return false; }
 };
+
+//! "Error: Skip rows (skip) >= Total rows (total)": a row window that starts
+//! past the end of its source.
+std::string SkipRowsError(std::int64_t skip, std::int64_t total);
 
 //! Owns the column subset it last made.
 class TPartColumnDataReaderAdapter {

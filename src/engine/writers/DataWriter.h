@@ -89,6 +89,12 @@ class TDataWriter : public TObject {
   //! that judges a window after the next one is gathered): called before a
   //! failure found outside the writer is counted. Throws as Write does.
   virtual void SettleWrites() {}
+  //! Ends the rows of one source while the writer stays open for the next
+  //! source's (several sources into one target): sends what is pending and
+  //! reports its failures now, to the handler of the source they belong to,
+  //! without a commit (the commit rhythm runs on across sources). A stop the
+  //! handler asked for ends with the source. Throws as Write does.
+  virtual void EndItem() { StopRequested_ = false; }
   virtual bool KeepsFailedRowsText() { return false; }
   virtual std::string GetFailedRowsText() { return {}; }
   virtual std::string GetDescription() { return {}; }

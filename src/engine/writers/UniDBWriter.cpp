@@ -174,6 +174,11 @@ void TUniDBWriter::Write() {
   ++RowIndex_;
 }
 
+void TUniDBWriter::EndItem() {
+  if (Executor_) Executor_->EndSource();
+  TDataWriter::EndItem();
+}
+
 void TUniDBWriter::SettleWrites() {
   if (Executor_) Executor_->SettleWindow();
 }

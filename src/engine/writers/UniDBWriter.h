@@ -48,6 +48,7 @@ class TUniDBWriter : public TDBWriter {
   bool SetPreparedRow(const TPreparedRow& row) override;
   void Write() override;
   void SettleWrites() override;
+  void EndItem() override;
   //! "To Table: " + the qualified table name.
   std::string GetDescription() override;
 

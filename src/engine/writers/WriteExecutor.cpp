@@ -161,19 +161,30 @@ void TDBWriteExecutor::Write() {
 
 void TDBWriteExecutor::Finish() {
   if (!Prepared_) return;
-  if (InRow_) {
-    // a row begun but never written is not part of the load
-    Entries_.pop_back();
-    Received_.DropLastRow();
-    Bound_.DropLastRow();
-    Wire_.DropLastRow();
-    InRow_ = false;
-  }
+  DropOpenRow();
   SendPending(false);
   Settle();
   CommitPending();
   Prepared_ = false;
   Channel_->Unprepare();
+}
+
+void TDBWriteExecutor::DropOpenRow() {
+  if (!InRow_) return;
+  // a row begun but never written is not part of the load
+  Entries_.pop_back();
+  Received_.DropLastRow();
+  Bound_.DropLastRow();
+  Wire_.DropLastRow();
+  InRow_ = false;
+}
+
+void TDBWriteExecutor::EndSource() {
+  if (!Prepared_) return;
+  DropOpenRow();
+  if (!Entries_.empty()) SendPending(false);
+  Settle();
+  Stopped_ = false;
 }
 
 void TDBWriteExecutor::Abort() noexcept {

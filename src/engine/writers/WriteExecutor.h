@@ -105,6 +105,10 @@ class TDBWriteExecutor {
   //! executor is counted, so that failures are counted in row order across
   //! windows too. Throws as Write does.
   void SettleWindow() { Settle(); }
+  //! Sends the rows handed over and judges them now, reporting their
+  //! failures, without a commit; then lifts a stop, so that rows handed
+  //! afterwards (another source's) are written again. Throws as Write does.
+  void EndSource();
   //! Rolls back what is not committed and releases the channel. Never throws.
   void Abort() noexcept;
 
@@ -229,6 +233,8 @@ class TDBWriteExecutor {
   bool SendRowByRow(std::size_t from);
   bool SendOne(const Entry& e);
   void CommitNow();
+  //! Drops a row begun and never written (it is not part of the load).
+  void DropOpenRow();
   //! Commits the pending rows; the message of a failure tells whether they
   //! are lost or, with the connection gone, possibly saved.
   void CommitPending();

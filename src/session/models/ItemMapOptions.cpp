@@ -32,6 +32,12 @@ bool TNTo1ItemMapOptions::PrepareItem(int i) {
   return true;
 }
 
+std::string TNTo1ItemMapOptions::ItemSourceName(int i) const {
+  const auto* set = dynamic_cast<const TNItemSourceSetOptions*>(SourceSet_);
+  if (!set || i < 0 || i >= set->Choice().GetItemCount()) return {};
+  return set->Choice().GetItem(i);
+}
+
 bool TNTo1ItemMapOptions::Equals(const TDataConvertModel& other) const {
   SameModel(other, *this);
   return true;

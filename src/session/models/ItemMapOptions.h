@@ -52,6 +52,8 @@ class TNTo1ItemMapOptions : public TItemMapOptions {
   //! The source set prepares item i; the one target's writer is kept across
   //! items (prepared by the first, finished by the last).
   bool PrepareItem(int i) override;
+  //! The name of source table i as the set chose it.
+  std::string ItemSourceName(int i) const override;
   void SaveToFile(TMyIniFile&, const std::string&) override {}
   void LoadFromFile(const TMyIniFile&, const std::string&) override {}
   bool Equals(const TDataConvertModel& other) const override;

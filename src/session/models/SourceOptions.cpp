@@ -12,6 +12,7 @@ std::string QuoteForMessage(const std::string& s) { return "\"" + s + "\""; }
 void TSourceOptions::ClearSelection() {
   SelectedColumnIndexes.clear();
   SelectedColumnNames.clear();
+  AllChosenFor.clear();
 }
 
 void TSourceOptions::ChooseColumn(int index, const std::string& name) {
@@ -70,9 +71,17 @@ void TSourceOptions::ResolveSelection() {
       const std::string& actual = OriginColumnNames[index];
       if (actual != SelectedColumnNames[k]) {
         mismatches.push_back("column " + std::to_string(index + 1) + " is " + QuoteForMessage(actual) +
-                             ", the session chose " + QuoteForMessage(SelectedColumnNames[k]));
+                             (AllChosenFor.empty() ? ", the session chose " : ", there ") +
+                             QuoteForMessage(SelectedColumnNames[k]));
       }
     }
+  }
+  if (!mismatches.empty() && !AllChosenFor.empty() && AllChosenFor != GetItemCaption()) {
+    // The session chose no columns: the first table's, all of them, are
+    // written for every table of the set, by position.
+    throw Exception("The columns of " + GetItemCaption() + " are not those of " + AllChosenFor +
+                    ", whose columns the rows of the set are written to in their order: " + Join(mismatches, "; ") +
+                    ". Give the tables the same columns in the same order, or choose the columns in the session.");
   }
   if (!mismatches.empty()) {
     throw Exception("The columns of " + GetItemCaption() + " changed since the session was saved: " +
@@ -113,7 +122,10 @@ void TSourceOptions::Prepare() {
   Refresh();
   DropInvalidSelection();
   ResolveSelection();
-  if (SelectedColumnIndexes.empty()) ChooseAll();
+  if (SelectedColumnIndexes.empty()) {
+    ChooseAll();
+    AllChosenFor = GetItemCaption();
+  }
   FillTableStruct();
 }
 
@@ -139,9 +151,13 @@ void TSourceOptions::LoadFromFile(const TMyIniFile& file, const std::string& sec
       indexes.push_back(static_cast<int>(value - 1));
     }
     SelectedColumnIndexes = std::move(indexes);
+    AllChosenFor.clear();
   }
   std::string names = file.ReadString(section, "SelectedColumnNames");
-  if (!names.empty()) SelectedColumnNames = Split(names, "|");
+  if (!names.empty()) {
+    SelectedColumnNames = Split(names, "|");
+    AllChosenFor.clear();
+  }
 }
 
 bool TSourceOptions::Equals(const TDataConvertModel& other) const {

@@ -32,6 +32,10 @@ class TSourceOptions : public TDataConvertModel {
   std::vector<std::string> OriginColumnNames;        // all source columns (Refresh)
   std::vector<std::vector<std::string>> SampleRows;  // up to 10 rows (Refresh)
   std::vector<TColumnInfo> TableStruct;              // the chosen columns described (FillTableStruct)
+  //! When the session chose no columns and a run chose all of an item's
+  //! (Prepare): that item's caption. The later items of a set into one table
+  //! are then checked against its columns. Empty otherwise.
+  std::string AllChosenFor;
 
   //! Forgets the chosen columns.
   void ClearSelection();
