@@ -32,10 +32,29 @@ void TBatchFileDialogModel::PresetForSession(const std::string& sessionFile) {
   BatchFile = Options.BatchFile;
 }
 
+std::string TBatchFileDialogModel::PasswordNote() const {
+  if (!Options.SourceLogon && !Options.DestLogon) return {};
+  bool anyPassword = false;
+  for (const TDBLogonOption* logon : {Options.SourceLogon, Options.DestLogon})
+    if (logon && (!logon->Password.empty() || (logon->UseSSH && !logon->SSHOption.SSHPassword.empty())))
+      anyPassword = true;
+  const std::string file = "The session file is written readable by you alone";
+  if (!anyPassword) return file + "; it will hold the logon options, with no password.";
+  if (Options.SavePasswords)
+    return file + "; it will hold the logon options and the password enciphered (hidden from a casual reader, "
+                  "not from anyone who has this program).";
+  return file + "; it will hold the logon options without the password: the run takes it from "
+                "VELMORA_SOURCE_PASSWORD / VELMORA_DEST_PASSWORD in its environment.";
+}
+
 bool TBatchFileDialogModel::Write() {
   Options.SessionFile = SessionFile;
   Options.LogFile = LogFile;
   Options.BatchFile = BatchFile;
+  Options.MakePathsAbsolute();
+  SessionFile = Options.SessionFile;
+  LogFile = Options.LogFile;
+  BatchFile = Options.BatchFile;
   if (!Options.Validate()) {
     Ui_.ShowMessage(Options.Error);
     return false;

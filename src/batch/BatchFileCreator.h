@@ -41,7 +41,14 @@ class TBatchFileDialogModel {
   //! Sets the session file edit and derives the log and script edits from it
   //! (final extension replaced by "log" and "sh").
   void PresetForSession(const std::string& sessionFile);
-  //! "OK": copies the edits into Options and validates (failure: shows the
+  //! What the session file will hold of the logons, for a line of the
+  //! dialog: with a password to keep, that it is kept enciphered (a cipher
+  //! that hides it from a casual reader, not from anyone with this program)
+  //! in a file readable by the user alone; without, where the run takes it
+  //! from; empty without logons.
+  std::string PasswordNote() const;
+  //! "OK": trims the edits and makes them absolute (written back, so the
+  //! dialog shows what the script uses), copies them into Options and validates (failure: shows the
   //! message, returns false); writes the script (failure: shows the error,
   //! false); shows "File <script> Created.", opens the script, returns true.
   bool Ok();

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/ConvertGlobalStore.h"
 #include "base/Exception.h"
+#include "base/MyIniFile.h"
 #include "base/TextUtils.h"
 #include "batch/RunScript.h"
 #include "dbaccess/DBLogonOption.h"
+#include "session/SessionObjectFactory.h"
+#include "session/models/ConvertTypeOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -68,10 +72,30 @@ bool TBatchOptions::Validate() {
   std::error_code ec;
   if (!fs::is_regular_file(SessionFile, ec))
     return refuse("The session file " + Quoted(SessionFile) + " does not exist.");
+  const TSessionObjectFactory* factory = SessionFactory ? SessionFactory : CurrentSessionObjectFactory;
+  if (factory && !factory->IsSessionFile(SessionFile)) {
+    std::string ext = fs::path(SessionFile).extension().string();
+    return refuse("The file " + Quoted(SessionFile) + " is not a session file: " +
+                  (ext.empty() ? std::string("it has no extension") : "\"" + ext + "\" is no session file's extension") +
+                  ".");
+  }
+  try {
+    if (TConvertTypeOptions::MainSectionOf(TMyIniFile(SessionFile)).empty())
+      return refuse("The file " + Quoted(SessionFile) + " is not a session file: it holds no [Load] section.");
+  } catch (const Exception& e) {
+    return refuse("The session file " + Quoted(SessionFile) + " cannot be read: " + e.what());
+  }
   fs::path logFolder = fs::path(Absolute(LogFile)).parent_path();
   if (!fs::is_directory(logFolder, ec))
     return refuse("The folder of the log file does not exist: " + Quoted(logFolder.string()) + ".");
   return true;
+}
+
+void TBatchOptions::MakePathsAbsolute() {
+  for (std::string* path : {&SessionFile, &LogFile, &BatchFile}) {
+    *path = Trim(*path);
+    if (!path->empty()) *path = Absolute(*path);
+  }
 }
 
 void TBatchOptions::SetSessionFileAndDerive(const std::string& sessionFile) {

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class TDBLogonOption;
+class TSessionObjectFactory;
 
 class TBatchOptions {
  public:
@@ -28,14 +29,20 @@ class TBatchOptions {
   std::string Error;                //!< the message of the last failed Validate
   //! The program the script starts; empty: this program (/proc/self/exe).
   std::string Program;
+  //! Tells session files by their extension, as the command line does (not
+  //! owned); null: the application's (CurrentSessionObjectFactory), and no
+  //! extension check when there is none either.
+  const TSessionObjectFactory* SessionFactory = nullptr;
 
   //! Checks the options; on failure sets Error and returns false. In order:
   //! "Please enter sessoin file name.", "Please enter log file name.",
   //! "Please enter batch file name." (texts as the dialogs have always
   //! shown them); then that the three paths name three different files (a run
   //! whose log or script is its own session file would overwrite the
-  //! session), that the session file exists and that the log file's folder
-  //! exists.
+  //! session), that the session file exists and is a session file (an
+  //! extension the command line runs, and a main section such as [Load]:
+  //! anything else the run would refuse when cron starts it,
+  //! unseen), and that the log file's folder exists.
   virtual bool Validate();
   //! Writes the run script (and what else the class needs). Throws Exception
   //! when a file cannot be written; call Validate first.
@@ -44,6 +51,10 @@ class TBatchOptions {
   //! Sets SessionFile and derives LogFile and BatchFile from it by replacing
   //! its final extension by "log" and by the script extension ("sh").
   void SetSessionFileAndDerive(const std::string& sessionFile);
+  //! Trims the three paths and makes each that is not empty absolute (against
+  //! the current folder), so that what the dialog shows is what the script
+  //! and cron use.
+  void MakePathsAbsolute();
   //! The absolute path of the program the script starts.
   std::string ProgramPath() const;
   //! The text of the run script (absolute paths; see RunScriptText).

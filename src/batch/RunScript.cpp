@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/Exception.h"
 #include "batch/ShellText.h"
@@ -16,9 +18,48 @@ namespace fs = std::filesystem;
 namespace velmora {
 
 std::string RunScriptText(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = "exec " + ShellQuote(program);
+  std::string line = ShellQuote(program);
   for (const auto& a : args) line += " " + ShellQuote(a);
-  return "#!/bin/sh\n" + line + "\n";
+  // No exec: the script outlives the program to leave the stamp the task
+  // list reads ("never ran" and "failed" are otherwise indistinguishable
+  // there). "$0" is the script as cron or a person started it, so a moved
+  // script keeps its stamp beside it; the stamp is replaced by a rename so
+  // that a reader never sees half of one.
+  return std::string("#!/bin/sh\n") + kRunScriptMark +
+         ": runs a saved session without a window and leaves the end time and\n"
+         "# exit status of the run in \"<this script>.last-run\".\n" +
+         line +
+         "\n"
+         "status=$?\n"
+         "printf '%s %s\\n' \"$(date +%s)\" \"$status\" >\"$0.last-run.tmp\" 2>/dev/null &&\n"
+         "  mv -f \"$0.last-run.tmp\" \"$0.last-run\" 2>/dev/null\n"
+         "exit \"$status\"\n";
+}
+
+std::string RunStampPath(const std::string& script) { return script + ".last-run"; }
+
+std::optional<TRunStamp> ReadRunStamp(const std::string& script) {
+  std::ifstream in(RunStampPath(script));
+  if (!in) return std::nullopt;
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  TRunStamp stamp;
+  char* end = nullptr;
+  errno = 0;
+  stamp.Time = std::strtoll(line.c_str(), &end, 10);
+  if (errno != 0 || end == line.c_str() || *end != ' ') return std::nullopt;
+  const char* statusText = end + 1;
+  long status = std::strtol(statusText, &end, 10);
+  if (errno != 0 || end == statusText || *end != '\0' || status < 0 || status > 255) return std::nullopt;
+  stamp.ExitStatus = static_cast<int>(status);
+  return stamp;
+}
+
+bool IsRunScript(const std::string& path) {
+  std::ifstream in(path);
+  std::string first, second;
+  if (!in || !std::getline(in, first) || !std::getline(in, second)) return false;
+  return first == "#!/bin/sh" && second.rfind(kRunScriptMark, 0) == 0;
 }
 
 std::string CurrentProgramPath() {

@@ -3,6 +3,7 @@
 //! without a window, and the file helpers behind it. Thread-safe (no shared
 //! state).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,34 @@ namespace velmora {
 //! The run script's default extension (without the point).
 inline constexpr const char* kRunScriptExt = "sh";
 
-//! "#!/bin/sh\n" + "exec" + each of program and args as a single-quoted
-//! shell word + "\n". exec lets the program's exit status be the script's.
+//! The run script: "#!/bin/sh", a comment line that marks it as ours
+//! (kRunScriptMark), the program and args each as a single-quoted shell word
+//! on one line, then lines that leave the end time and exit status of the run
+//! in RunStampPath of the script ("$0" + ".last-run", replaced atomically)
+//! and end with the program's exit status. A stamp that cannot be written
+//! (a read-only folder) is left out silently: the run's status still counts.
 std::string RunScriptText(const std::string& program, const std::vector<std::string>& args);
+
+//! The second line of every run script, by which the task list knows that a
+//! program writes a run stamp.
+inline constexpr const char* kRunScriptMark = "# velmora run script";
+
+//! Where a run script leaves its stamp: the script's path + ".last-run".
+std::string RunStampPath(const std::string& script);
+
+//! The end of a script's last run, as its stamp holds it.
+struct TRunStamp {
+  long long Time = 0;  //!< seconds since 1970 (UTC) when the run ended
+  int ExitStatus = 0;  //!< the program's exit status (128 + signal when killed)
+};
+
+//! The stamp of the script's last run; std::nullopt when there is none or it
+//! does not read as "<seconds> <status>".
+std::optional<TRunStamp> ReadRunStamp(const std::string& script);
+
+//! True when the file is a run script written by this program (one that
+//! leaves a stamp); false for any other program or an unreadable file.
+bool IsRunScript(const std::string& path);
 
 //! The full path of the running program (/proc/self/exe). Throws Exception
 //! when it cannot be read.

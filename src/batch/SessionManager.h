@@ -22,8 +22,8 @@ class TSessionManager {
   //! now?" + line break + the session's display name; true for Yes.
   bool AskSaveChanged(TSessionToSave& session);
   //! The save dialog, the save and, when asked for, the run-script dialog.
-  //! Returns whether the session was saved (false when the dialog was
-  //! cancelled, also for a session that has a file). Save errors propagate.
+  //! True only when the session was saved (TSessionSaver::Execute); a save
+  //! that fails is shown through the UI.
   bool SaveAs(TSessionToSave& session);
   //! The same for a session of the session layer.
   bool AskSaveChanged(TTaskSession& session);

@@ -38,8 +38,9 @@ std::string TTaskSessionToSave::DefaultExt() const { return Session_.DefaultExt;
 void TTaskSessionToSave::SaveToFile(const std::string& fileName) { Session_.SaveToFile(fileName); }
 
 bool CheckSessionFileName(std::string& name, const std::string& defaultExt, const std::string& documentsFolder,
-                          std::string& error) {
+                          std::string& error, bool* created) {
   error.clear();
+  if (created) *created = false;
   std::string file = Trim(name);
   if (file.empty()) {
     error = "Please choose/enter Sessoin file.";
@@ -76,6 +77,7 @@ bool CheckSessionFileName(std::string& name, const std::string& defaultExt, cons
     ::unlink(file.c_str());
     return cannotCreate(std::strerror(err));
   }
+  if (created) *created = true;
   return true;
 }
 
@@ -84,7 +86,7 @@ TSessionSaveDialogModel::TSessionSaveDialogModel(TBatchUI& ui, std::string docum
 
 bool TSessionSaveDialogModel::Ok() {
   std::string error;
-  if (!CheckSessionFileName(FileName, DefaultExt, Documents_, error)) {
+  if (!CheckSessionFileName(FileName, DefaultExt, Documents_, error, &CreatedFile)) {
     Ui_.ShowMessage(error);
     return false;
   }
@@ -104,6 +106,7 @@ TSessionSaver::TSessionSaver(TSessionToSave& session, TBatchUI& ui, TBatchFileCr
 
 bool TSessionSaver::Execute() {
   std::string chosen;
+  bool createdByCheck = false;
   {
     TSessionSaveDialogModel dialog(Ui_, Documents_);
     dialog.FileName = Session_.FileName();
@@ -112,16 +115,24 @@ bool TSessionSaver::Execute() {
     dialog.DescriptionLabel = "Save Session (" + OneLineDescription(Session_.GetDescription()) + ")";
     Ui_.ShowSaveDialog(dialog);
     if (dialog.Confirmed) chosen = dialog.FileName;
+    createdByCheck = dialog.Confirmed && dialog.CreatedFile;
     BatchWanted_ = dialog.Confirmed && dialog.BatchWanted;
   }
-  // A cancelled dialog saved nothing, even when the session's older file
-  // exists: the caller must not take it for a save.
   if (chosen.empty()) return false;
-  Session_.SaveToFile(chosen);
+  try {
+    Session_.SaveToFile(chosen);
+  } catch (const std::exception& e) {
+    // The empty file only proved the name writable; left behind it would
+    // look like a session that was saved.
+    std::error_code ec;
+    if (createdByCheck && fs::file_size(chosen, ec) <= 1) fs::remove(chosen, ec);
+    Ui_.ShowMessage("Can not save session file \"" + chosen + "\": " + e.what());
+    return false;
+  }
   std::error_code ec;
-  bool exists = fs::is_regular_file(chosen, ec);
-  if (exists && BatchWanted_ && Creator_) Creator_->ExecuteForSession(chosen);
-  return exists;
+  if (!fs::is_regular_file(chosen, ec)) return false;
+  if (BatchWanted_ && Creator_) Creator_->ExecuteForSession(chosen);
+  return true;
 }
 
 }  // namespace velmora

@@ -59,8 +59,9 @@ class TTaskSessionToSave : public TSessionToSave {
 //! file is created (holding one empty line) to prove it can be written, and a
 //! failure gives "Can not create Session file \"<name>\": <reason>, please
 //! select another file.". Returns false with error set on refusal.
+//! created (optional) tells whether the check created the file.
 bool CheckSessionFileName(std::string& name, const std::string& defaultExt, const std::string& documentsFolder,
-                          std::string& error);
+                          std::string& error, bool* created = nullptr);
 
 //! The state and buttons of the "Save Session" dialog.
 class TSessionSaveDialogModel {
@@ -75,6 +76,7 @@ class TSessionSaveDialogModel {
   std::string DescriptionLabel;  //!< "Save Session (" + description on one line + ")"
   bool Confirmed = false;        //!< a save was confirmed
   bool BatchWanted = false;      //!< "Save && Make Batch File" was pressed
+  bool CreatedFile = false;      //!< the check created the file (one empty line) to prove it writable
 
   //! "OK": checks the name (writing the completed name back into FileName);
   //! true (close) when it is acceptable, else shows the message, false.
@@ -93,11 +95,13 @@ class TSessionSaver {
  public:
   //! None owned; creator may be null (no run-script dialog then).
   TSessionSaver(TSessionToSave& session, TBatchUI& ui, TBatchFileCreator* creator, std::string documentsFolder = {});
-  //! Runs the dialog; saves on confirmation (errors of the save propagate);
-  //! when a run script was requested and the file exists, runs the
-  //! run-script dialog for it. Returns true when the session was saved: the
-  //! dialog was confirmed and the file exists; false when it was cancelled
-  //! (also for a session whose earlier file exists).
+  //! Runs the dialog and saves on confirmation. A save that fails shows
+  //! "Can not save session file \"<file>\": <reason>" through the UI and
+  //! removes the empty file the name check made. When the save completed and
+  //! a run script was requested, runs the run-script dialog for the file.
+  //! Returns true only when this call saved the session: a cancelled dialog
+  //! or a failed save is no save, even where an older file exists (a caller
+  //! that closes the wizard on true must not lose the changes).
   bool Execute();
   bool BatchWanted() const { return BatchWanted_; }
 

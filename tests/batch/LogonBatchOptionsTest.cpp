@@ -8,6 +8,7 @@
 #include "batch/BatchFileCreator.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchUI.h"
+#include "batch/RunScript.h"
 #include "dbaccess/kinds/DB2DBLogonOption.h"
 #include "dbaccess/kinds/MsSqlDBLogonOption.h"
 #include "support/TestEnv.h"
@@ -73,8 +74,8 @@ TEST_F(LogonBatchTest, SectionsGoIntoTheSessionFileAndNoPasswordIntoTheScript) {
   EXPECT_EQ(dest.Password, kDestPassword);
 
   std::string script = ReadFile(Options.BatchFile);
-  EXPECT_EQ(script, "#!/bin/sh\nexec '/opt/velmora/bin/velmora' 'session=" + Dir.File("emp.uld") +
-                        "' 'logfile=" + Dir.File("emp.log") + "'\n");
+  EXPECT_EQ(script, RunScriptText("/opt/velmora/bin/velmora",
+                                  {"session=" + Dir.File("emp.uld"), "logfile=" + Dir.File("emp.log")}));
 }
 
 TEST_F(LogonBatchTest, PasswordsCanBeLeftToTheEnvironment) {

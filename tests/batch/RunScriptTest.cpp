@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "base/Exception.h"
 #include "batch/BatchOptions.h"
 #include "batch/Process.h"
 #include "batch/RunScript.h"
+#include "session/DBTransferSessionObjectFactory.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +40,21 @@ class RunScriptTest : public ::testing::Test {
   test::ScopedTempDir Dir;
 };
 
-// Paths full of what a shell would interpret reach the program unchanged.
+// Every run script is the same text around its command line.
+std::string ScriptAround(const std::string& commandLine) {
+  return "#!/bin/sh\n"
+         "# velmora run script: runs a saved session without a window and leaves the end time and\n"
+         "# exit status of the run in \"<this script>.last-run\".\n" +
+         commandLine +
+         "\n"
+         "status=$?\n"
+         "printf '%s %s\\n' \"$(date +%s)\" \"$status\" >\"$0.last-run.tmp\" 2>/dev/null &&\n"
+         "  mv -f \"$0.last-run.tmp\" \"$0.last-run\" 2>/dev/null\n"
+         "exit \"$status\"\n";
+}
+
+// Paths full of what a shell would interpret reach the program unchanged,
+// and the run leaves its end time and the program's status beside the script.
 TEST_F(RunScriptTest, ScriptRunsTheProgramWithPathsIntact) {
   const std::string folder = Dir.File("we'ird $HOME `id` \\ \"dir\" *");
   fs::create_directories(folder);
@@ -51,18 +67,28 @@ TEST_F(RunScriptTest, ScriptRunsTheProgramWithPathsIntact) {
   ASSERT_TRUE(o.Validate()) << o.Error;
   o.WriteBatchFile();
 
+  const std::string quotedFolder = folder.substr(0, folder.find('\'')) + "'\\''ird $HOME `id` \\ \"dir\" *";
   EXPECT_EQ(o.BatchFile, folder + "/my session 100%.sh");
-  EXPECT_EQ(ReadFile(o.BatchFile), "#!/bin/sh\nexec '" + folder.substr(0, folder.find('\'')) +
-                                       "'\\''ird $HOME `id` \\ \"dir\" */velmora'\\''s' 'session=" +
-                                       folder.substr(0, folder.find('\'')) + "'\\''ird $HOME `id` \\ \"dir\" */my " +
-                                       "session 100%.uld' 'logfile=" + folder.substr(0, folder.find('\'')) +
-                                       "'\\''ird $HOME `id` \\ \"dir\" */my session 100%.log'\n");
+  EXPECT_EQ(ReadFile(o.BatchFile), ScriptAround("'" + quotedFolder + "/velmora'\\''s' 'session=" + quotedFolder +
+                                                "/my session 100%.uld' 'logfile=" + quotedFolder +
+                                                "/my session 100%.log'"));
   EXPECT_EQ(ModeOf(o.BatchFile), 0700u);
   EXPECT_EQ(ModeOf(o.SessionFile), 0600u);
+  EXPECT_TRUE(IsRunScript(o.BatchFile));
+  EXPECT_FALSE(ReadRunStamp(o.BatchFile));
 
-  TProcessResult r = RunProcess({o.BatchFile});
-  EXPECT_EQ(r.ExitStatus, 3) << r.Errors;  // exec: the program's status is the script's
+  // Started as cron starts it: no environment, working folder /.
+  long long before = static_cast<long long>(std::time(nullptr));
+  TProcessResult r = RunProcess({"/usr/bin/env", "-i", "/bin/sh", "-c", "cd / && exec \"$0\"", o.BatchFile});
+  EXPECT_EQ(r.ExitStatus, 3) << r.Errors;  // the program's status is the script's
+  EXPECT_EQ(r.Errors, "");
   EXPECT_EQ(ReadFile(args), "session=" + o.SessionFile + "\nlogfile=" + o.LogFile + "\n");
+  auto stamp = ReadRunStamp(o.BatchFile);
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->ExitStatus, 3);
+  EXPECT_GE(stamp->Time, before);
+  EXPECT_LE(stamp->Time, static_cast<long long>(std::time(nullptr)));
+  EXPECT_FALSE(fs::exists(RunStampPath(o.BatchFile) + ".tmp"));
 }
 
 TEST_F(RunScriptTest, RelativePathsBecomeAbsolute) {
@@ -72,10 +98,37 @@ TEST_F(RunScriptTest, RelativePathsBecomeAbsolute) {
   o.LogFile = "b.log";
   std::string text = o.ScriptText();
   std::string cwd = fs::current_path().string();
-  EXPECT_EQ(text, "#!/bin/sh\nexec '/usr/bin/velmora' 'session=" + cwd + "/rel/a.uld' 'logfile=" + cwd + "/b.log'\n");
+  EXPECT_EQ(text, ScriptAround("'/usr/bin/velmora' 'session=" + cwd + "/rel/a.uld' 'logfile=" + cwd + "/b.log'"));
+  o.BatchFile = " ./x/../c.sh ";
+  o.MakePathsAbsolute();
+  EXPECT_EQ(o.SessionFile, cwd + "/rel/a.uld");
+  EXPECT_EQ(o.BatchFile, cwd + "/c.sh");
   TLogonBatchOptions self;
   self.SessionFile = "/s.uld";
   EXPECT_EQ(self.ProgramPath(), fs::read_symlink("/proc/self/exe").string());
+}
+
+// A stamp is read only when it is what a run script writes; anything else
+// reads as no stamp, so the task list says "unknown" rather than guess.
+TEST_F(RunScriptTest, StampsAndRunScriptsAreRecognised) {
+  const std::string script = Dir.File("run.sh");
+  const std::pair<std::string, bool> stamps[] = {
+      {"1797255234 0\n", true}, {"1797255234 143", true}, {"", false},         {"1797255234\n", false},
+      {"x 0\n", false},         {"1797255234 0 1\n", false}, {"1797255234 -1\n", false}, {"1797255234 256\n", false},
+  };
+  for (const auto& [text, ok] : stamps) {
+    WriteFile(RunStampPath(script), text);
+    EXPECT_EQ(ReadRunStamp(script).has_value(), ok) << text;
+  }
+  WriteFile(RunStampPath(script), "1797255234 143\n");
+  EXPECT_EQ(ReadRunStamp(script)->Time, 1797255234LL);
+  EXPECT_EQ(ReadRunStamp(script)->ExitStatus, 143);
+
+  WriteFile(script, RunScriptText("/usr/bin/velmora", {"session=/a.uld"}));
+  EXPECT_TRUE(IsRunScript(script));
+  WriteFile(script, "#!/bin/sh\nexec velmora session=/a.uld\n");  // an older script, or anybody's
+  EXPECT_FALSE(IsRunScript(script));
+  EXPECT_FALSE(IsRunScript(Dir.File("missing.sh")));
 }
 
 TEST_F(RunScriptTest, ReplacesTheFileAtomicallyOrLeavesItAlone) {
@@ -118,7 +171,12 @@ TEST(RunScriptPaths, DerivedNamesReplaceOnlyTheFinalExtension) {
 
 TEST_F(RunScriptTest, ValidationRefusesEmptyAndClashingPaths) {
   const std::string session = Dir.File("s.uld");
-  WriteFile(session, "[Load]\n");
+  WriteFile(session, "[Load]\nConvertType=TableToTable\n");
+  const std::string text = Dir.File("notes.txt"), other = Dir.File("other.uld"), noExt = Dir.File("session");
+  WriteFile(text, "[Load]\nConvertType=TableToTable\n");
+  WriteFile(noExt, "[Load]\nConvertType=TableToTable\n");
+  WriteFile(other, "\n");  // what the save dialog's name check leaves
+  TDBTransferSessionObjectFactory factory;
   fs::create_directory(Dir.File("sub"));
   fs::create_symlink(session, Dir.File("link.uld"));
   struct Case {
@@ -138,6 +196,11 @@ TEST_F(RunScriptTest, ValidationRefusesEmptyAndClashingPaths) {
        "The batch file must not be the log file: \"" + Dir.File("./s.log") + "\"."},
       {Dir.File("gone.uld"), Dir.File("s.log"), Dir.File("s.sh"),
        "The session file \"" + Dir.File("gone.uld") + "\" does not exist."},
+      {text, Dir.File("s.log"), Dir.File("s.sh"),
+       "The file \"" + text + "\" is not a session file: \".txt\" is no session file's extension."},
+      {noExt, Dir.File("s.log"), Dir.File("s.sh"),
+       "The file \"" + noExt + "\" is not a session file: it has no extension."},
+      {other, Dir.File("s.log"), Dir.File("s.sh"), "The file \"" + other + "\" is not a session file: it holds no [Load] section."},
       {session, Dir.File("nodir/s.log"), Dir.File("s.sh"),
        "The folder of the log file does not exist: \"" + Dir.File("nodir") + "\"."},
       {session, Dir.File("s.log"), Dir.File("s.sh"), ""},
@@ -146,6 +209,7 @@ TEST_F(RunScriptTest, ValidationRefusesEmptyAndClashingPaths) {
     SCOPED_TRACE(c.Error);
     TLogonBatchOptions o;
     o.SessionFile = c.Session, o.LogFile = c.Log, o.BatchFile = c.Script;
+    o.SessionFactory = &factory;
     EXPECT_EQ(o.Validate(), c.Error.empty());
     EXPECT_EQ(o.Error, c.Error);
   }

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "batch/BatchFileCreator.h"
+#include "base/Exception.h"
 #include "batch/BatchUI.h"
+#include "batch/RunScript.h"
 #include "batch/SessionManager.h"
 #include "batch/SessionSaver.h"
 #include "session/ConvertSession.h"
@@ -140,9 +142,38 @@ TEST_F(SessionSaverTest, SaveRefusesAnEmptyNameThenSaves) {
   TFakeSession fresh;
   EXPECT_FALSE(manager.SaveAs(fresh));
   EXPECT_TRUE(fresh.SavedTo.empty());
-  // Cancelling the dialog of a session whose file exists is no save either.
+  // Cancelled again, now that the session has a file: still no save.
   EXPECT_FALSE(manager.SaveAs(Session));
   EXPECT_EQ(Session.SavedTo.size(), 1u);
+}
+
+// A save that fails is said, is not reported as a save, and leaves no empty
+// file behind that would pass for a session.
+TEST_F(SessionSaverTest, FailedSaveIsShownAndLeavesNothing) {
+  struct TFailingSession : TFakeSession {
+    void SaveToFile(const std::string& f) override { throw Exception("Cannot write \"" + f + "\": No space left on device"); }
+  } failing;
+  TLogonBatchFileCreator creator(Ui, nullptr, nullptr);
+  TSessionManager manager(Ui, &creator);
+  bool batchShown = false;
+  std::vector<bool> created;
+  Ui.OnBatch = [&](TBatchFileDialogModel&) { batchShown = true; };
+  Ui.OnSave = [&](TSessionSaveDialogModel& m) {
+    m.FileName = Dir.File("full.ulq");
+    EXPECT_TRUE(m.SaveAndMakeBatch());
+    created.push_back(m.CreatedFile);
+  };
+  EXPECT_FALSE(manager.SaveAs(failing));
+  EXPECT_FALSE(fs::exists(Dir.File("full.ulq")));
+  EXPECT_FALSE(batchShown);
+  const std::string f = Dir.File("full.ulq");
+  EXPECT_EQ(Ui.Messages, std::vector<std::string>{"Can not save session file \"" + f + "\": Cannot write \"" + f +
+                                                  "\": No space left on device"});
+  // A file that was there before the dialog is not the check's to remove.
+  WriteFile(f, "[Load]\nConvertType=QueryToTable\n");
+  EXPECT_FALSE(manager.SaveAs(failing));
+  EXPECT_EQ(ReadFile(f), "[Load]\nConvertType=QueryToTable\n");
+  EXPECT_EQ(created, (std::vector<bool>{true, false}));
 }
 
 // "Save && Make Batch File" goes on to the run-script dialog with every name
@@ -166,15 +197,15 @@ TEST_F(SessionSaverTest, SaveAndMakeBatchFileWritesTheScript) {
     EXPECT_TRUE(m.Ok());
   };
   EXPECT_TRUE(manager.SaveAs(Session));
-  EXPECT_EQ(ReadFile(folder + "/nightly.sh"), "#!/bin/sh\nexec '" + program + "' 'session=" + folder +
-                                                  "/nightly.ulq' 'logfile=" + folder + "/nightly.log'\n");
+  EXPECT_EQ(ReadFile(folder + "/nightly.sh"),
+            RunScriptText(program, {"session=" + folder + "/nightly.ulq", "logfile=" + folder + "/nightly.log"}));
   EXPECT_EQ(Ui.Messages, std::vector<std::string>{"File " + folder + "/nightly.sh Created."});
   EXPECT_EQ(Ui.Opened, std::vector<std::string>{folder + "/nightly.sh"});
 }
 
 TEST_F(SessionSaverTest, BatchDialogStaysOpenOnBadInputAndSchedules) {
   const std::string session = Dir.File("s.uld");
-  WriteFile(session, "[Load]\n");
+  WriteFile(session, "[Load]\nConvertType=TableToTable\n");
   TLogonBatchFileCreator creator(Ui, nullptr, nullptr);
   creator.Program = "/opt/velmora/velmora";
   Ui.OnBatch = [&](TBatchFileDialogModel& m) {
