@@ -7,6 +7,7 @@
 #include "dbaccess/dialogs/DBLogonPage.h"
 #include "dbaccess/dialogs/QtUserInterfaces.h"
 #include "ui/MainWindow.h"
+#include "ui/QtBatchUI.h"
 #include "ui/ScreenshotTour.h"
 
 namespace velmora {
@@ -36,6 +37,11 @@ void InstallGui(int& argc, char** argv) {
     TDBTransfer::SetNoGuiReason("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can open.");
     return;
   }
+  // Session saving and run scripts ask through the window's dialogs; the
+  // application object is built after this and hands it to its session
+  // manager and run-script creator.
+  static TQtBatchUI batchUI;
+  TConvertApp::SetBatchUI(&batchUI);
   TDBTransfer::SetGuiRunner([argc, argv, tourDir]() mutable {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
