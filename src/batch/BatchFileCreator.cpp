@@ -41,10 +41,12 @@ std::string TBatchFileDialogModel::PasswordNote() const {
   const std::string file = "The session file is written readable by you alone";
   if (!anyPassword) return file + "; it will hold the logon options, with no password.";
   if (Options.SavePasswords)
-    return file + "; it will hold the logon options and the password enciphered (hidden from a casual reader, "
-                  "not from anyone who has this program).";
-  return file + "; it will hold the logon options without the password: the run takes it from "
-                "VELMORA_SOURCE_PASSWORD / VELMORA_DEST_PASSWORD in its environment.";
+    return file +
+           "; it will hold the logon options and the password enciphered (hidden from a casual reader, "
+           "not from anyone who has this program).";
+  return file +
+         "; it will hold the logon options without the password: the run takes it from "
+         "VELMORA_SOURCE_PASSWORD / VELMORA_DEST_PASSWORD in its environment.";
 }
 
 bool TBatchFileDialogModel::Write() {

@@ -75,9 +75,9 @@ bool TBatchOptions::Validate() {
   const TSessionObjectFactory* factory = SessionFactory ? SessionFactory : CurrentSessionObjectFactory;
   if (factory && !factory->IsSessionFile(SessionFile)) {
     std::string ext = fs::path(SessionFile).extension().string();
-    return refuse("The file " + Quoted(SessionFile) + " is not a session file: " +
-                  (ext.empty() ? std::string("it has no extension") : "\"" + ext + "\" is no session file's extension") +
-                  ".");
+    return refuse(
+        "The file " + Quoted(SessionFile) + " is not a session file: " +
+        (ext.empty() ? std::string("it has no extension") : "\"" + ext + "\" is no session file's extension") + ".");
   }
   try {
     if (TConvertTypeOptions::MainSectionOf(TMyIniFile(SessionFile)).empty())

@@ -19,8 +19,7 @@
 namespace velmora {
 namespace {
 
-const char* const kSessionFilter =
-    "Session files(*.uld *.ulq *.uls *.ula)|*.uld;*.ulq;*.uls;*.ula";
+const char* const kSessionFilter = "Session files(*.uld *.ulq *.uls *.ula)|*.uld;*.ulq;*.uls;*.ula";
 const char* const kLogFilter = "Log files(*.log)|*.log";
 
 QLineEdit* PathEdit(const char* name, const std::string& text, QWidget* parent) {
@@ -59,10 +58,10 @@ TBatchFileDialog::TBatchFileDialog(TBatchFileDialogModel& model, QWidget* parent
   files->addRow(QStringLiteral("Batch File"), WithBrowse(EdtBatchFile_, "btnBrowseBatchFile", this));
 
   auto* panels = new QHBoxLayout;
-  panels->addWidget(DatabasePanel("lblSourceDBType", model.SourceDBType, "lblSourceDBOptionString",
-                                  model.SourceDBOptionString));
-  panels->addWidget(DatabasePanel("lblDestDBType", model.DestDBType, "lblDestDBOptionString",
-                                  model.DestDBOptionString));
+  panels->addWidget(
+      DatabasePanel("lblSourceDBType", model.SourceDBType, "lblSourceDBOptionString", model.SourceDBOptionString));
+  panels->addWidget(
+      DatabasePanel("lblDestDBType", model.DestDBType, "lblDestDBOptionString", model.DestDBOptionString));
 
   ChkSavePasswords_ = new QCheckBox(QStringLiteral("Keep the passwords in the session file"), this);
   ChkSavePasswords_->setObjectName(QStringLiteral("chkSavePasswords"));
@@ -148,8 +147,8 @@ void TBatchFileDialog::BrowseSession() {
 }
 
 void TBatchFileDialog::BrowseLog() {
-  QString chosen = Prompter().SaveFileName(this, QStringLiteral("Log File"), EdtLogFile_->text(),
-                                           QtFileFilter(kLogFilter));
+  QString chosen =
+      Prompter().SaveFileName(this, QStringLiteral("Log File"), EdtLogFile_->text(), QtFileFilter(kLogFilter));
   if (!chosen.isEmpty()) EdtLogFile_->setText(chosen);
 }
 

@@ -5,10 +5,10 @@
 #include "app/App.h"
 #include "dbaccess/dialogs/Prompter.h"
 #include "ui/BatchFileDialog.h"
-#include "ui/ModalRunner.h"
 #include "ui/SessionSaveDialog.h"
 #include "ui/TaskListDialog.h"
 #include "ui/TextViewerDialog.h"
+#include "wizard/WizardSupport.h"
 
 namespace velmora {
 

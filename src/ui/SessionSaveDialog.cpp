@@ -76,8 +76,7 @@ TSessionSaveDialog::TSessionSaveDialog(TSessionSaveDialogModel& model, QWidget* 
 
 void TSessionSaveDialog::Browse() {
   QString current = EdtSessionFile_->text().trimmed();
-  QString chosen = Prompter().SaveFileName(this, QStringLiteral("Save Session"), current,
-                                           QtFileFilter(Model_.Filter));
+  QString chosen = Prompter().SaveFileName(this, QStringLiteral("Save Session"), current, QtFileFilter(Model_.Filter));
   if (chosen.isEmpty()) return;
   // The file dialog of some desktops leaves the extension off.
   if (QFileInfo(chosen).suffix().isEmpty() && !Model_.DefaultExt.empty())

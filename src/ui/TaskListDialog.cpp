@@ -12,8 +12,8 @@
 
 #include "batch/RunScript.h"
 #include "dbaccess/dialogs/Prompter.h"
-#include "ui/ModalRunner.h"
 #include "ui/TaskWizard.h"
+#include "wizard/WizardSupport.h"
 
 namespace velmora {
 namespace {

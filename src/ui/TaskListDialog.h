@@ -27,8 +27,8 @@ namespace velmora {
 
 //! What a job on the worker thread hands back.
 struct TTaskJobResult {
-  QString Error;                         //!< the job's error, or empty
-  bool Listed = false;                   //!< Entries holds the tasks listed after the job
+  QString Error;        //!< the job's error, or empty
+  bool Listed = false;  //!< Entries holds the tasks listed after the job
   std::vector<TTaskListEntry> Entries;
 };
 

@@ -58,9 +58,9 @@ TTaskWizard::TTaskWizard(const TCronTaskScheduler& scheduler, std::vector<std::s
   programRow->addWidget(browse);
   EdtName_ = new QLineEdit(program);
   EdtName_->setObjectName(QStringLiteral("edtTaskName"));
-  auto* account = new QLabel(QStringLiteral("%1 (the task is kept in your crontab and runs with your rights)")
-                                 .arg(CurrentUserName()),
-                             program);
+  auto* account = new QLabel(
+      QStringLiteral("%1 (the task is kept in your crontab and runs with your rights)").arg(CurrentUserName()),
+      program);
   account->setObjectName(QStringLiteral("lblAccount"));
   account->setWordWrap(true);
   auto* programForm = new QFormLayout(program);
@@ -76,8 +76,7 @@ TTaskWizard::TTaskWizard(const TCronTaskScheduler& scheduler, std::vector<std::s
       EdtName_->setFocus();
       return false;
     }
-    if (name.toStdString() != OwnName_ &&
-        std::find(Taken_.begin(), Taken_.end(), name.toStdString()) != Taken_.end()) {
+    if (name.toStdString() != OwnName_ && std::find(Taken_.begin(), Taken_.end(), name.toStdString()) != Taken_.end()) {
       Prompter().Warning(this, AppTitle(), QStringLiteral("A scheduled task named \"%1\" already exists.").arg(name));
       EdtName_->setFocus();
       return false;

@@ -69,9 +69,9 @@ TEST_F(RunScriptTest, ScriptRunsTheProgramWithPathsIntact) {
 
   const std::string quotedFolder = folder.substr(0, folder.find('\'')) + "'\\''ird $HOME `id` \\ \"dir\" *";
   EXPECT_EQ(o.BatchFile, folder + "/my session 100%.sh");
-  EXPECT_EQ(ReadFile(o.BatchFile), ScriptAround("'" + quotedFolder + "/velmora'\\''s' 'session=" + quotedFolder +
-                                                "/my session 100%.uld' 'logfile=" + quotedFolder +
-                                                "/my session 100%.log'"));
+  EXPECT_EQ(ReadFile(o.BatchFile),
+            ScriptAround("'" + quotedFolder + "/velmora'\\''s' 'session=" + quotedFolder +
+                         "/my session 100%.uld' 'logfile=" + quotedFolder + "/my session 100%.log'"));
   EXPECT_EQ(ModeOf(o.BatchFile), 0700u);
   EXPECT_EQ(ModeOf(o.SessionFile), 0600u);
   EXPECT_TRUE(IsRunScript(o.BatchFile));
@@ -113,8 +113,14 @@ TEST_F(RunScriptTest, RelativePathsBecomeAbsolute) {
 TEST_F(RunScriptTest, StampsAndRunScriptsAreRecognised) {
   const std::string script = Dir.File("run.sh");
   const std::pair<std::string, bool> stamps[] = {
-      {"1797255234 0\n", true}, {"1797255234 143", true}, {"", false},         {"1797255234\n", false},
-      {"x 0\n", false},         {"1797255234 0 1\n", false}, {"1797255234 -1\n", false}, {"1797255234 256\n", false},
+      {"1797255234 0\n", true},
+      {"1797255234 143", true},
+      {"", false},
+      {"1797255234\n", false},
+      {"x 0\n", false},
+      {"1797255234 0 1\n", false},
+      {"1797255234 -1\n", false},
+      {"1797255234 256\n", false},
   };
   for (const auto& [text, ok] : stamps) {
     WriteFile(RunStampPath(script), text);
@@ -200,7 +206,8 @@ TEST_F(RunScriptTest, ValidationRefusesEmptyAndClashingPaths) {
        "The file \"" + text + "\" is not a session file: \".txt\" is no session file's extension."},
       {noExt, Dir.File("s.log"), Dir.File("s.sh"),
        "The file \"" + noExt + "\" is not a session file: it has no extension."},
-      {other, Dir.File("s.log"), Dir.File("s.sh"), "The file \"" + other + "\" is not a session file: it holds no [Load] section."},
+      {other, Dir.File("s.log"), Dir.File("s.sh"),
+       "The file \"" + other + "\" is not a session file: it holds no [Load] section."},
       {session, Dir.File("nodir/s.log"), Dir.File("s.sh"),
        "The folder of the log file does not exist: \"" + Dir.File("nodir") + "\"."},
       {session, Dir.File("s.log"), Dir.File("s.sh"), ""},

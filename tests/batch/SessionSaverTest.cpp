@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "batch/BatchFileCreator.h"
 #include "base/Exception.h"
+#include "batch/BatchFileCreator.h"
 #include "batch/BatchUI.h"
 #include "batch/RunScript.h"
 #include "batch/SessionManager.h"
@@ -151,7 +151,9 @@ TEST_F(SessionSaverTest, SaveRefusesAnEmptyNameThenSaves) {
 // file behind that would pass for a session.
 TEST_F(SessionSaverTest, FailedSaveIsShownAndLeavesNothing) {
   struct TFailingSession : TFakeSession {
-    void SaveToFile(const std::string& f) override { throw Exception("Cannot write \"" + f + "\": No space left on device"); }
+    void SaveToFile(const std::string& f) override {
+      throw Exception("Cannot write \"" + f + "\": No space left on device");
+    }
   } failing;
   TLogonBatchFileCreator creator(Ui, nullptr, nullptr);
   TSessionManager manager(Ui, &creator);

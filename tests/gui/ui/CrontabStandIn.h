@@ -16,8 +16,8 @@ class TCrontabStandIn {
  public:
   explicit TCrontabStandIn(const ScopedTempDir& dir)
       : Command(dir.File("crontab")), TabFile(dir.File("crontab.txt")), Gate(dir.File("crontab.gate")) {
-    WriteFile(Command, "#!/bin/sh\nf='" + TabFile + "'\n" +
-                           "while [ -e '" + Gate + "' ]; do sleep 0.05; done\n"
+    WriteFile(Command, "#!/bin/sh\nf='" + TabFile + "'\n" + "while [ -e '" + Gate +
+                           "' ]; do sleep 0.05; done\n"
                            "case \"$1\" in\n"
                            "  -l) if [ -f \"$f\" ]; then cat \"$f\"; else echo \"no crontab for $(id -un)\" >&2; "
                            "exit 1; fi ;;\n"

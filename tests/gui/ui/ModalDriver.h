@@ -9,12 +9,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 #include <deque>
 #include <functional>
 
-#include "ui/ModalRunner.h"
+#include "wizard/WizardSupport.h"
 
 namespace velmora::test {
 

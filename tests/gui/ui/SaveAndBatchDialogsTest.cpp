@@ -162,11 +162,13 @@ TEST_F(SaveAndBatchDialogs, SaveAndMakeBatchFileGoesOnToTheScript) {
             "#!/bin/sh\n"
             "# velmora run script: runs a saved session without a window and leaves the end time and\n"
             "# exit status of the run in \"<this script>.last-run\".\n"
-            "'" + Program + "' 'session=" + quoted + "/nightly.ulq' 'logfile=" + quoted + "/nightly.log'\n"
-            "status=$?\n"
-            "printf '%s %s\\n' \"$(date +%s)\" \"$status\" >\"$0.last-run.tmp\" 2>/dev/null &&\n"
-            "  mv -f \"$0.last-run.tmp\" \"$0.last-run\" 2>/dev/null\n"
-            "exit \"$status\"\n");
+            "'" +
+                Program + "' 'session=" + quoted + "/nightly.ulq' 'logfile=" + quoted +
+                "/nightly.log'\n"
+                "status=$?\n"
+                "printf '%s %s\\n' \"$(date +%s)\" \"$status\" >\"$0.last-run.tmp\" 2>/dev/null &&\n"
+                "  mv -f \"$0.last-run.tmp\" \"$0.last-run\" 2>/dev/null\n"
+                "exit \"$status\"\n");
   EXPECT_EQ(viewed.toStdString(), ReadFile(script));
   EXPECT_EQ(Prompts.Shown, QStringList{"info: Velmora: File " + QString::fromStdString(script) + " Created."});
 }
@@ -187,7 +189,8 @@ TEST_F(SaveAndBatchDialogs, CreateBatchFileValidation) {
       {s, Dir.File("s.log"), "", "Please enter batch file name."},
       {s, s, Dir.File("s.sh"), "The log file must not be the session file: \"" + s + "\"."},
       {s, Dir.File("s.log"), s, "The batch file must not be the session file: \"" + s + "\"."},
-      {s, Dir.File("s.log"), Dir.File("s.log"), "The batch file must not be the log file: \"" + Dir.File("s.log") + "\"."},
+      {s, Dir.File("s.log"), Dir.File("s.log"),
+       "The batch file must not be the log file: \"" + Dir.File("s.log") + "\"."},
       {Dir.File("gone.uld"), Dir.File("s.log"), Dir.File("s.sh"),
        "The session file \"" + Dir.File("gone.uld") + "\" does not exist."},
       {text, Dir.File("s.log"), Dir.File("s.sh"),

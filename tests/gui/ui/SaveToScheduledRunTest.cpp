@@ -84,9 +84,11 @@ TEST_F(SaveToScheduledRun, SessionToCronRunFillsTheTarget) {
   const std::string draft = Dir.File("draft.ula");
   WriteFile(draft,
             "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=main\n"
-            "SelectedItems=DEPARTMENT,EMPLOYEE,PROJECT,EMP_ACT\nDestSchema=" + Schema + "\nLoadType=Append\n"
-            "TableMaps=-1;DEPARTMENT;To Be Created|-1;EMPLOYEE;To Be Created|-1;PROJECT;To Be Created|"
-            "-1;EMP_ACT;To Be Created\nErrorsToAllow=50\n");
+            "SelectedItems=DEPARTMENT,EMPLOYEE,PROJECT,EMP_ACT\nDestSchema=" +
+                Schema +
+                "\nLoadType=Append\n"
+                "TableMaps=-1;DEPARTMENT;To Be Created|-1;EMPLOYEE;To Be Created|-1;PROJECT;To Be Created|"
+                "-1;EMP_ACT;To Be Created\nErrorsToAllow=50\n");
   TDBTransferSessionObjectFactory factory;
   auto session = factory.LoadSession(draft);
   session->FileName.clear();  // a new session, never saved
@@ -148,8 +150,9 @@ TEST_F(SaveToScheduledRun, SessionToCronRunFillsTheTarget) {
   auto task = TCronTaskScheduler(crontab.Command).Find("Nightly copy");
   ASSERT_TRUE(task);
   ASSERT_EQ(task->Line.rfind("30 2 * * * ", 0), 0u) << task->Line;
-  std::vector<std::string> argv = {"/usr/bin/env", "-i", "-C", "/", "HOME=" + Dir.File("home"), "LOGNAME=velmora",
-                                   "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+  std::vector<std::string> argv = {
+      "/usr/bin/env",       "-i",           "-C", "/", "HOME=" + Dir.File("home"), "LOGNAME=velmora",
+      "PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
   // The ODBC drivers this test run registered, as the machine's own would be.
   if (const char* odbc = std::getenv("ODBCSYSINI")) argv.push_back(std::string("ODBCSYSINI=") + odbc);
   argv.insert(argv.end(), {"/bin/sh", "-c", task->Line.substr(11)});

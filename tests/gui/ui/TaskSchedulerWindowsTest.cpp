@@ -113,18 +113,27 @@ TEST_F(TaskSchedulerWindows, CreateListRunEditDelete) {
     ASSERT_TRUE(test::WaitFor([&] { return list.Model().rowCount() == 1 && !list.IsBusy(); }, 20000));
     const QString script = QString::fromStdString(Script);
     TModalDriver& d = driver;
-    d.Steps.push_back(Fill("Weekly", TTriggerKind::tkWeekly, [](TTaskWizard& w) {
-      for (int day = 0; day < 7; ++day) w.WeekDayBox(day)->setChecked(day == 1 || day == 5);
-      w.TimeEdit()->setTime(QTime(2, 30));
-    }, script));
-    d.Steps.push_back(Fill("Monthly", TTriggerKind::tkMonthly, [](TTaskWizard& w) {
-      w.DayOfMonthEdit()->setValue(31);
-      w.TimeEdit()->setTime(QTime(23, 59));
-    }, script));
-    d.Steps.push_back(Fill("Once", TTriggerKind::tkOnce, [](TTaskWizard& w) {
-      w.DateEdit()->setDate(QDate(2026, 3, 1));
-      w.TimeEdit()->setTime(QTime(6, 0));
-    }, script));
+    d.Steps.push_back(Fill(
+        "Weekly", TTriggerKind::tkWeekly,
+        [](TTaskWizard& w) {
+          for (int day = 0; day < 7; ++day) w.WeekDayBox(day)->setChecked(day == 1 || day == 5);
+          w.TimeEdit()->setTime(QTime(2, 30));
+        },
+        script));
+    d.Steps.push_back(Fill(
+        "Monthly", TTriggerKind::tkMonthly,
+        [](TTaskWizard& w) {
+          w.DayOfMonthEdit()->setValue(31);
+          w.TimeEdit()->setTime(QTime(23, 59));
+        },
+        script));
+    d.Steps.push_back(Fill(
+        "Once", TTriggerKind::tkOnce,
+        [](TTaskWizard& w) {
+          w.DateEdit()->setDate(QDate(2026, 3, 1));
+          w.TimeEdit()->setTime(QTime(6, 0));
+        },
+        script));
     d.Steps.push_back(Fill("Boot", TTriggerKind::tkStartup, {}, script));
     for (int i = 0; i < 4; ++i) {
       list.findChild<QPushButton*>("btnNewTask")->click();
@@ -232,9 +241,17 @@ TEST_F(TaskSchedulerWindows, WizardRefusals) {
       {"no name", "  ", script, TTriggerKind::tkDaily, {}, "Please enter a task name."},
       {"taken", "Taken", script, TTriggerKind::tkDaily, {}, "A scheduled task named \"Taken\" already exists."},
       {"no program", "A", "", TTriggerKind::tkDaily, {}, "Please enter the program to start."},
-      {"relative", "A", "run dir/nightly.sh", TTriggerKind::tkDaily, {},
+      {"relative",
+       "A",
+       "run dir/nightly.sh",
+       TTriggerKind::tkDaily,
+       {},
        "The program to start must be given with its full path: \"run dir/nightly.sh\"."},
-      {"missing", "A", script + ".gone", TTriggerKind::tkDaily, {},
+      {"missing",
+       "A",
+       script + ".gone",
+       TTriggerKind::tkDaily,
+       {},
        "The program \"" + script + ".gone\" does not exist or cannot be run."},
       {"no week day", "A", script, TTriggerKind::tkWeekly,
        [](TTaskWizard& w) {
