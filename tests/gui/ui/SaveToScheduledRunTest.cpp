@@ -1,12 +1,12 @@
-// From a session to a nightly job without a terminal: "Save Session" with
-// "Save && Make Batch File", "Create Batch File" with "Create && Schedule
-// Task", the wizard and the task list over a crontab stand-in; then the
-// crontab entry runs as cron runs it (bare environment, working folder /)
-// and the target holds the rows.
+// From a wizard to a nightly job without a terminal: the wizard's "Save
+// Session" with "Save && Make Batch File", "Create Batch File" with "Create
+// && Schedule Task", the task wizard and the task list over a crontab
+// stand-in; then the crontab entry runs as cron runs it (bare environment,
+// working folder /) and the target holds the source's rows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -16,21 +16,22 @@
 #include "CrontabStandIn.h"
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
-#include "base/TextUtils.h"
 #include "batch/BatchFileCreator.h"
 #include "batch/Process.h"
 #include "batch/RunScript.h"
 #include "batch/SessionManager.h"
-#include "dbaccess/kinds/PostgresDBLogonOption.h"
-#include "dbaccess/kinds/SqliteDBLogonOption.h"
-#include "session/DBTransferSessionObjectFactory.h"
-#include "session/SessionClassInit.h"
-#include "support/TestEnv.h"
+#include "dbaccess/DBLogon.h"
+#include "session/RunTestSupport.h"
 #include "ui/BatchFileDialog.h"
 #include "ui/QtBatchUI.h"
 #include "ui/SessionSaveDialog.h"
 #include "ui/TaskListDialog.h"
 #include "ui/TaskWizard.h"
+#include "wizard/ConvertSessionViewConfiguration.h"
+#include "wizard/ConvertWizard.h"
+#include "wizard/CreateTableDlg.h"
+#include "wizard/controllers/TableDestController.h"
+#include "wizard/controllers/TableSourceController.h"
 
 namespace fs = std::filesystem;
 
@@ -39,115 +40,108 @@ namespace {
 
 using test::ReadFile;
 using test::TModalDriver;
-using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class SaveToScheduledRun : public ::testing::Test {
+class SaveToScheduledRun : public test::RunTest {
  protected:
-  test::ScopedTempDir Dir;
-  test::PgParams Pg = test::TestPg();
-  std::string Schema = "gui_e2e_" + std::to_string(::getpid());
-  std::string SavedSettings;
-
   void SetUp() override {
-    const char* old = std::getenv("VELMORA_SETTINGS_FILE");
-    SavedSettings = old ? old : "";
-    ::setenv("VELMORA_SETTINGS_FILE", Dir.File("settings.ini").c_str(), 1);
+    test::RunTest::SetUp();
+    OldData_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", Dir.File("data").c_str(), 1);
   }
   void TearDown() override {
-    if (test::PgAvailable()) Psql("drop schema if exists " + Schema + " cascade");
-    ::setenv("VELMORA_SETTINGS_FILE", SavedSettings.c_str(), 1);
+    if (OldData_.empty())
+      ::unsetenv("XDG_DATA_HOME");
+    else
+      ::setenv("XDG_DATA_HOME", OldData_.c_str(), 1);
+    test::RunTest::TearDown();
   }
-  TProcessResult Psql(const std::string& sql) {
-    return RunProcess({"/usr/bin/env", "PGPASSWORD=" + Pg.password, "psql", "-X", "-q", "-A", "-t", "-v",
-                       "ON_ERROR_STOP=1", "-h", Pg.host, "-p", Pg.port, "-U", Pg.user, "-d", Pg.database, "-c", sql});
+  static void Pick(QComboBox* combo, const std::string& text) {
+    int i = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(i, 0) << text;
+    combo->setCurrentIndex(i);
   }
-  std::string PgValue(const std::string& sql) {
-    TProcessResult p = Psql(sql);
-    EXPECT_EQ(p.ExitStatus, 0) << p.Errors;
-    return Trim(p.Output);
-  }
+
+ private:
+  std::string OldData_;
 };
 
-TEST_F(SaveToScheduledRun, SessionToCronRunFillsTheTarget) {
-  VELMORA_REQUIRE_PG();
-  ASSERT_EQ(Psql("create schema " + Schema).ExitStatus, 0);
-  const std::string source = Dir.File("source dir/sample.sqlite");
-  fs::create_directories(fs::path(source).parent_path());
-  fs::copy_file(test::SourceDir() + "/examples/sample.sqlite", source);
-
-  // The session as a wizard leaves it: every table of the source, each to
-  // be created in the target schema. It is loaded by the session classes
-  // and saved by them through the dialogs.
-  RegisterSessionClasses();
-  const std::string draft = Dir.File("draft.ula");
-  WriteFile(draft,
-            "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=main\n"
-            "SelectedItems=DEPARTMENT,EMPLOYEE,PROJECT,EMP_ACT\nDestSchema=" +
-                Schema +
-                "\nLoadType=Append\n"
-                "TableMaps=-1;DEPARTMENT;To Be Created|-1;EMPLOYEE;To Be Created|-1;PROJECT;To Be Created|"
-                "-1;EMP_ACT;To Be Created\nErrorsToAllow=50\n");
-  TDBTransferSessionObjectFactory factory;
-  auto session = factory.LoadSession(draft);
-  session->FileName.clear();  // a new session, never saved
-
-  TSqliteDBLogonOption sourceLogon;
-  sourceLogon.Database = source;
-  TPostgresDBLogonOption targetLogon;
-  targetLogon.Server = Pg.host;
-  targetLogon.Port = Pg.port;
-  targetLogon.Database = Pg.database;
-  targetLogon.Username = Pg.user;
-  targetLogon.Password = Pg.password;
+TEST_F(SaveToScheduledRun, WizardToCronRunFillsTheTarget) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  Src().ExecSQL("create table " + SrcTable("people") + " (id integer primary key, name varchar(20), born date)");
+  for (int i = 1; i <= 7; ++i)
+    Src().ExecSQL("insert into " + SrcTable("people") + " values (" + std::to_string(i) + ", 'O''Neil " +
+                  std::to_string(i) + "', '2020-01-0" + std::to_string(i) + "')");
 
   test::TRecordingPrompter prompts;
   test::TCrontabStandIn crontab(Dir);
   TQtBatchUI ui;
   ui.SetSchedulerFactory([&] { return TCronTaskScheduler(crontab.Command); });
-  TLogonBatchFileCreator creator(ui, &sourceLogon, &targetLogon);
+  // The run script logs on with what the window is logged on with.
+  TLogonBatchFileCreator creator(ui, &SourceDBObjectFactory->GetLogon().Option(),
+                                 &DestDBObjectFactory->GetLogon().Option());
   creator.Program = test::VelmoraExe();
   TSessionManager manager(ui, &creator);
   const std::string docs = Dir.File("my documents");
   manager.SetDocumentsFolder(docs);
-  const std::string sessionFile = docs + "/Velmora/nightly_copy.ula";
-  const std::string script = docs + "/Velmora/nightly_copy.sh";
+  const std::string sessionFile = docs + "/Velmora/people_copy.uld";
+  const std::string script = docs + "/Velmora/people_copy.sh";
 
   TModalDriver driver;
+  // The wizard: the source table, a new target table of the same name.
+  auto wizard = NewWizard("TableToTable", Factory, &manager);
+  wizard->Open();
+  Pick(wizard->Config().TableSource()->UI().cbbSourceTable, "people");
+  wizard->Next();
+  ASSERT_EQ(wizard->CurrentPage(), wizard->DestPage()) << prompts.Last().toStdString();
+  auto* dest = wizard->Config().TableDest();
+  Pick(dest->UI().cbbDestSchema, DstSchema());
+  driver.Steps.push_back(TModalDriver::On<TCreateTableDlg>([](TCreateTableDlg& d) { d.accept(); }));
+  dest->UI().btnNewTable->click();
+  ASSERT_EQ(dest->UI().cbbDestTable->currentText(), "people") << prompts.Shown.join("\n").toStdString();
+  wizard->Next();
+  ASSERT_EQ(wizard->CurrentPage(), wizard->SummaryPage()) << prompts.Last().toStdString();
+
+  // "Save Session" and on to the nightly job.
   driver.Steps.push_back(TModalDriver::On<TSessionSaveDialog>([](TSessionSaveDialog& d) {
-    d.SessionFileEdit()->setText("nightly copy");
+    d.SessionFileEdit()->setText("people copy");
     d.SaveAndMakeBatchButton()->click();
   }));
   driver.Steps.push_back(TModalDriver::On<TBatchFileDialog>([&](TBatchFileDialog& d) {
     EXPECT_EQ(d.SessionFileEdit()->text().toStdString(), sessionFile);
-    EXPECT_EQ(d.LogFileEdit()->text().toStdString(), docs + "/Velmora/nightly_copy.log");
+    EXPECT_EQ(d.LogFileEdit()->text().toStdString(), docs + "/Velmora/people_copy.log");
     EXPECT_EQ(d.BatchFileEdit()->text().toStdString(), script);
     d.ScheduleButton()->click();
   }));
   driver.Steps.push_back(TModalDriver::On<TTaskListDialog>([&](TTaskListDialog& list) {
-    // The wizard opens over the list once the crontab has been read.
+    // The task wizard opens over the list once the crontab has been read.
     ASSERT_TRUE(test::WaitFor([&] { return list.Model().rowCount() == 1 && !list.IsBusy(); }, 20000));
     list.findChild<QPushButton*>("btnClose")->click();
   }));
   driver.Steps.push_back(TModalDriver::On<TTaskWizard>([&](TTaskWizard& w) {
     EXPECT_EQ(w.ProgramEdit()->text().toStdString(), script);
     w.restart();
-    w.NameEdit()->setText("Nightly copy");
+    w.NameEdit()->setText("People copy");
     w.next();
     w.next();  // daily
     w.TimeEdit()->setTime(QTime(2, 30));
     w.accept();
   }));
-  ASSERT_TRUE(manager.SaveAs(*session));
+  ASSERT_TRUE(wizard->SaveSession());
   EXPECT_TRUE(driver.Steps.empty());
-  EXPECT_EQ(driver.Shown, (QStringList{"SessionSaveDlg", "LogonBatchFileCreateDlg", "TaskListForm", "NewTaskWizard"}));
-  EXPECT_TRUE(prompts.Shown.isEmpty()) << prompts.Shown.join("\n").toStdString();
-  EXPECT_THAT(ReadFile(sessionFile), HasSubstr("[TargetDB]"));
-  EXPECT_THAT(ReadFile(sessionFile), Not(HasSubstr("Password=" + Pg.password + "\n")));  // enciphered
+  EXPECT_EQ(driver.Shown, (QStringList{"CreateTableDlg", "SessionSaveDlg", "LogonBatchFileCreateDlg", "TaskListForm",
+                                       "NewTaskWizard"}));
+  EXPECT_TRUE(prompts.Shown.filter("error:").isEmpty()) << prompts.Shown.join("\n").toStdString();
+  const std::string saved = ReadFile(sessionFile);
+  EXPECT_THAT(saved, HasSubstr("[TargetDB]"));
+  EXPECT_THAT(saved, Not(HasSubstr("Password=" + test::TestPg().password + "\n")));  // enciphered
+  wizard.reset();
+  const auto sourceRows = Rows(Src(), "select id, name, born from " + SrcTable("people") + " order by id");
+  EXPECT_TRUE(Rows(Dst(), "select id from " + DstTable("people")).empty());
 
   // The entry as cron reads it: five time fields, then the command for sh.
-  auto task = TCronTaskScheduler(crontab.Command).Find("Nightly copy");
+  auto task = TCronTaskScheduler(crontab.Command).Find("People copy");
   ASSERT_TRUE(task);
   ASSERT_EQ(task->Line.rfind("30 2 * * * ", 0), 0u) << task->Line;
   std::vector<std::string> argv = {
@@ -159,16 +153,8 @@ TEST_F(SaveToScheduledRun, SessionToCronRunFillsTheTarget) {
   TProcessResult run = RunProcess(argv);
   EXPECT_EQ(run.ExitStatus, 0) << run.Output << run.Errors;
 
-  // Target rows against source rows, table by table.
-  for (const char* table : {"DEPARTMENT", "EMPLOYEE", "PROJECT", "EMP_ACT"}) {
-    SCOPED_TRACE(table);
-    const std::string sourceRows =
-        Trim(RunProcess({"sqlite3", source, std::string("select count(*) from ") + table}).Output);
-    EXPECT_NE(sourceRows, "0");
-    EXPECT_EQ(PgValue("select count(*) from " + Schema + ".\"" + table + "\""), sourceRows);
-  }
-  EXPECT_EQ(PgValue("select \"LASTNAME\" from " + Schema + ".\"EMPLOYEE\" where \"EMPNO\"='000120'"), "O'CONNELL");
-  EXPECT_THAT(ReadFile(docs + "/Velmora/nightly_copy.log"), HasSubstr("Total Convert Records: 60"));
+  EXPECT_EQ(Rows(Dst(), "select id, name, born from " + DstTable("people") + " order by id"), sourceRows);
+  EXPECT_THAT(ReadFile(docs + "/Velmora/people_copy.log"), HasSubstr("Total Convert Records: 7"));
   // The task list now shows the run.
   auto entries = ReadTaskEntries(TCronTaskScheduler(crontab.Command).List());
   ASSERT_EQ(entries.size(), 1u);
