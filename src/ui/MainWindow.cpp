@@ -38,6 +38,7 @@
 #include "ui/LogViewerForm.h"
 #include "ui/MDIPager.h"
 #include "ui/MainWindowExtension.h"
+#include "ui/QtBatchUI.h"
 
 namespace velmora {
 namespace {
@@ -163,6 +164,10 @@ void TMainWindow::WireActions() {
                                QStringLiteral(". This build does not check for updates over the network."));
   });
   connect(Action("actAbout"), &QAction::triggered, this, &TMainWindow::ShowAbout);
+  connect(Action("actCreateBatchFile"), &QAction::triggered, this, &ShowCreateBatchFile);
+  connect(Action("actScheduledTasks"), &QAction::triggered, this, &ShowScheduledTasks);
+  if (QToolButton* tasks = ToolButton(QStringLiteral("btnTaskList")))
+    connect(tasks, &QToolButton::clicked, this, &ShowScheduledTasks);
   connect(Action("actWindowArrange"), &QAction::triggered, Mdi_, &QMdiArea::tileSubWindows);
   connect(Action("actWindowCascade"), &QAction::triggered, Mdi_, &QMdiArea::cascadeSubWindows);
   connect(Action("actWindowClose"), &QAction::triggered, Mdi_, &QMdiArea::closeActiveSubWindow);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/App.h"
+#include "batch/BatchFileCreator.h"
 #include "dbaccess/dialogs/Prompter.h"
 #include "ui/BatchFileDialog.h"
 #include "ui/SessionSaveDialog.h"
@@ -41,6 +42,21 @@ void TQtBatchUI::OpenTextFile(const std::string& path) {
 }
 
 TCronTaskScheduler TQtBatchUI::Scheduler() const { return Scheduler_ ? Scheduler_() : TCronTaskScheduler(); }
+
+void ShowCreateBatchFile() {
+  if (TApp::HasInstance())
+    if (auto* app = dynamic_cast<TConvertApp*>(&TApp::Instance()); app && app->LogonBatchFileCreator()) {
+      app->LogonBatchFileCreator()->Execute();
+      return;
+    }
+  // No application object (a window made on its own): ask through the
+  // window's dialogs all the same.
+  static TQtBatchUI windowUI;
+  TBatchUI* ui = &TConvertApp::BatchUI();
+  if (!dynamic_cast<TQtBatchUI*>(ui)) ui = &windowUI;
+  TLogonBatchFileCreator creator(*ui, nullptr, nullptr);
+  creator.Execute();
+}
 
 void ShowScheduledTasks() {
   auto* ui = dynamic_cast<TQtBatchUI*>(&TConvertApp::BatchUI());

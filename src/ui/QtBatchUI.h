@@ -36,7 +36,12 @@ class TQtBatchUI : public TBatchUI {
   std::function<TCronTaskScheduler()> Scheduler_;
 };
 
-//! "Scheduled Tasks" of the Tools menu: the task list alone, over the
+//! "Create Batch File" of the Tools menu: the run-script dialog with empty
+//! names, through the application's run-script creator (the window's logons
+//! in its panels); one without logons when there is no application object.
+void ShowCreateBatchFile();
+
+//! "Scheduled Tasks" of the Tools menu and the tool bar's task button: the task list alone, over the
 //! scheduler of the installed TQtBatchUI (the default one without it).
 void ShowScheduledTasks();
 

@@ -114,7 +114,10 @@ void TTaskListDialog::Finished() {
   TTaskJobResult result = Watcher_.result();
   std::string selected;
   if (const TTaskListEntry* e = Selected()) selected = e->Task.Name;
-  if (result.Listed) Model_.SetEntries(std::move(result.Entries), Now_());
+  if (result.Listed) {
+    Model_.SetEntries(std::move(result.Entries), Now_());
+    View_->resizeColumnsToContents();
+  }
   if (!selected.empty()) Select(selected);
   LblBusy_->clear();
   UpdateButtons();

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <filesystem>
 
 #include "CrontabStandIn.h"
@@ -21,6 +22,8 @@
 #include "RecordingPrompter.h"
 #include "batch/RunScript.h"
 #include "support/TestEnv.h"
+#include "ui/BatchFileDialog.h"
+#include "ui/MainWindow.h"
 #include "ui/QtBatchUI.h"
 #include "ui/TaskListDialog.h"
 #include "ui/TaskWizard.h"
@@ -311,6 +314,34 @@ TEST_F(TaskSchedulerWindows, BusyWhileCrontabRunsAndErrorsAreShown) {
   WaitIdle(list);
   ASSERT_EQ(Prompts.Shown.size(), 1);
   EXPECT_THAT(Prompts.Shown[0].toStdString(), HasSubstr("error: Velmora: Cannot run \"" + Crontab.Command + "\""));
+}
+
+// The main window's "Create Batch File", "Scheduled Tasks" and task button
+// lead to these windows (over the crontab of VELMORA_CRONTAB, here the
+// stand-in).
+TEST_F(TaskSchedulerWindows, MainWindowLeadsHere) {
+  const char* before = std::getenv("VELMORA_CRONTAB");
+  const std::string saved = before ? before : "";
+  ::setenv("VELMORA_CRONTAB", Crontab.Command.c_str(), 1);
+  TMainWindow w;
+  TModalDriver driver;
+  auto closeList = TModalDriver::On<TTaskListDialog>([](TTaskListDialog& list) {
+    ASSERT_TRUE(test::WaitFor([&] { return !list.IsBusy(); }, 20000));
+    list.findChild<QPushButton*>("btnClose")->click();
+  });
+  driver.Steps = {TModalDriver::On<TBatchFileDialog>([](TBatchFileDialog& d) { d.CancelButton()->click(); }),
+                  closeList, closeList};
+  for (const char* name : {"actCreateBatchFile", "actScheduledTasks"}) {
+    w.Action(name)->setEnabled(true);
+    w.Action(name)->trigger();
+  }
+  QToolButton* tasks = w.ToolButton("btnTaskList");
+  ASSERT_NE(tasks, nullptr);
+  tasks->setEnabled(true);
+  tasks->click();
+  ::setenv("VELMORA_CRONTAB", saved.c_str(), 1);
+  EXPECT_EQ(driver.Shown, (QStringList{"LogonBatchFileCreateDlg", "TaskListForm", "TaskListForm"}));
+  EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
 }
 
 }  // namespace
