@@ -63,6 +63,18 @@ void TDBConnection::Connect() {
   }
   Handle_.SetNarrowApi(narrow);
   Handle_.SetRefuseWritingWith(Kind() == "Sqlite");
+  Handle_.SetResultNamer(nullptr);
+  try {
+    if (Helper().DriverMisnamesResultColumns())
+      Handle_.SetResultNamer([this](const std::string& sql) {
+        try {
+          return Helper().ResultColumnNames(*this, sql);
+        } catch (const std::exception&) {
+          return std::vector<std::string>();
+        }
+      });
+  } catch (const Exception&) {
+  }
   try {
     Handle_.Connect(cs);
   } catch (...) {

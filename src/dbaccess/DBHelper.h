@@ -94,6 +94,16 @@ class TDBHelper : public TObject {
   //! takes UTF-8 text through the narrow ones (the SQLite3 driver): the
   //! connection then runs in narrow mode (odbc::Connection::SetNarrowApi).
   virtual bool DriverHasWideApi() const { return true; }
+  //! True when the kind's ODBC driver reports some result column names
+  //! wrongly, so that ResultColumnNames answers them instead (the SQLite3
+  //! driver: a name holding "." loses everything up to its last ".").
+  virtual bool DriverMisnamesResultColumns() const { return false; }
+  //! The column names of sql's result, in order, found without the driver;
+  //! empty when they cannot be found (the driver's names then stand).
+  //! Never throws. Base: empty.
+  virtual std::vector<std::string> ResultColumnNames(const TDBConnection& connection, const std::string& sql) const {
+    return {};
+  }
   //! The statement a reader runs to read the rows of sql as text. Base: sql
   //! itself. A kind whose driver rewrites values on their way to text
   //! overrides it (PostgreSQL: dates and timestamps come as the server's own

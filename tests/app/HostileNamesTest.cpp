@@ -258,6 +258,57 @@ TEST_F(HostileNames, PostgresTableSetIntoSqlite) {
   EXPECT_EQ(SqliteRows(Target, kNonAscii), "ß1");
 }
 
+// Column names holding ".": SQLite's ODBC driver names "Order.Date" "Date"
+// (and "Dotted.id" "id"), so a reader built on its names read another
+// column, or the literal text "Date". Each session copies the real columns:
+// a table set into new PostgreSQL tables, one table into an existing table
+// through a column map, a query into SQLite; through the driver and through
+// the library's direct read alike.
+TEST_F(HostileNames, DottedColumnNamesFromSqlite) {
+  VELMORA_REQUIRE_PG();
+  Sqlite(Source,
+         "create table Dotted (id integer primary key, \"Order.Date\" text, \"a.b.c\" text, \"Dotted.id\" text);"
+         "insert into Dotted values (1, '2024-03-05', 'abc1', 'd1'), (2, '2024-04-06', 'abc2', 'd2');");
+  const std::string rows = "1|2024-03-05|abc1|d1\n2|2024-04-06|abc2|d2";
+  ASSERT_EQ(Psql("create schema " + Q(Schema)).ExitStatus, 0);
+  PgExec(Schema, "create table mapped (\"Dotted.id\" text, \"a.b.c\" text, id int, \"Order.Date\" text)");
+  test::WriteFile(Dir.File("set.ula"), TableSet("main", Schema, "Dotted", "-1;Dotted;To Be Created") +
+                                           SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
+  test::WriteFile(Dir.File("mapped.uld"),
+                  "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=main\n"
+                  "SourceTable=Dotted\nDestSchema=" +
+                      Schema +
+                      "\nDestTable=mapped\nLoadType=Replace\nColumns=1|2|3|4\n"
+                      "SelectedColumnNames=id|Order.Date|a.b.c|Dotted.id\nMapColumns=1\n"
+                      "DestFields=id;int;;|Order.Date;text;;|a.b.c;text;;|Dotted.id;text;;\n" +
+                      SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
+  Sqlite(Target, "create table q (id int, \"Order.Date\" text, \"x.y\" text)");
+  test::WriteFile(Dir.File("query.ulq"),
+                  "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                  "Sql=select id, \"Order.Date\", \"a.b.c\" as \"x.y\" from Dotted\nDestSchema=main\nDestTable=q\n"
+                  "LoadType=Replace\n" +
+                      SqliteSection("SourceDB", Source) + SqliteSection("TargetDB", Target));
+  for (const char* direct : {"1", "0"}) {
+    SCOPED_TRACE(std::string("VELMORA_SQLITE_DIRECT_READ=") + direct);
+    const std::vector<std::string> env = {std::string("VELMORA_SQLITE_DIRECT_READ=") + direct};
+    Psql("drop table if exists " + Q(Schema) + ".\"Dotted\"");
+    test::ExeRun r = Velmora({"session=" + Dir.File("set.ula"), "logfile=" + LogFile}, env);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+    EXPECT_EQ(PgColumns(Schema, "Dotted"), "id|Order.Date|a.b.c|Dotted.id");
+    EXPECT_EQ(PgRows(Schema, "Dotted"), rows);
+
+    r = Velmora({"session=" + Dir.File("mapped.uld"), "logfile=" + LogFile}, env);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+    EXPECT_EQ(PgValue("select id, \"Order.Date\", \"a.b.c\", \"Dotted.id\" from " + Q(Schema) +
+                      ".mapped order by id"),
+              rows);
+
+    r = Velmora({"session=" + Dir.File("query.ulq"), "logfile=" + LogFile}, env);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+    EXPECT_EQ(SqliteRows(Target, "q"), "1|2024-03-05|abc1\n2|2024-04-06|abc2");
+  }
+}
+
 // "TableMaps" separates its parts with ";" and "|" and quotes nothing: an
 // entry that a name with ";" splits into more parts is refused with the
 // entry named, and nothing is created, rather than read as other tables.

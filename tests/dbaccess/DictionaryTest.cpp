@@ -123,6 +123,33 @@ TEST_P(Dictionary, NamesAreDataNotSql) {
   EXPECT_THROW(Dict->GetFieldNames(Db->Schema(), "no such table"), Exception);
 }
 
+// A result column's name is the column's whole name, points and all (the
+// SQLite driver alone would answer "Date" for "Order.Date", "id" for
+// "t.id"), for a table's columns, aliases, and a statement run twice.
+TEST_P(Dictionary, ResultColumnsKeepNamesWithPoints) {
+  Db->Exec("create table " + Db->Table("dotted") + " (\"Order.Date\" text, \"t.id\" integer, \"a.b.c\" text)");
+  Db->Exec("insert into " + Db->Table("dotted") + " values ('2024-03-05', 1, 'x')");
+  auto names = [](const TDBQuery& q) {
+    std::vector<std::string> v;
+    for (const TDBFieldDesc& f : q.Fields()) v.push_back(f.Name);
+    return v;
+  };
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select * from " + Db->Table("dotted"));
+  q.Open();
+  EXPECT_EQ(names(q), (std::vector<std::string>{"Order.Date", "t.id", "a.b.c"}));
+  EXPECT_EQ(q.AsString(0), "2024-03-05");
+  q.Close();
+  q.SetSQL("select \"a.b.c\" as \"x.y\", \"t.id\" + 1 as n from " + Db->Table("dotted") + " where \"t.id\" = :id");
+  for (int run = 0; run < 2; ++run) {
+    q.ParamByName("id").SetText("1");
+    q.Open();
+    EXPECT_EQ(names(q), (std::vector<std::string>{"x.y", "n"}));
+    EXPECT_EQ(q.AsString(0), "x");
+    q.Close();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Dictionary, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);
 
 TEST(DictionaryPostgres, SchemaNamesWithQuotesAndSerialColumns) {

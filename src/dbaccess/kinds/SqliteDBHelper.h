@@ -25,6 +25,18 @@ class TSqliteDBHelper : public TDBHelper {
   //! False: Debian's SQLite3 driver exports only the narrow functions, and
   //! takes and gives UTF-8 there.
   bool DriverHasWideApi() const override { return false; }
+  //! True: the SQLite3 driver reads a column named "Order.Date" as column
+  //! "Date" of a table "Order" (SQLDescribeCol, SQL_DESC_LABEL and
+  //! SQL_DESC_BASE_COLUMN_NAME alike), and a reader or a statement built on
+  //! that name would read another column, or a literal.
+  bool DriverMisnamesResultColumns() const override { return true; }
+  //! The names SQLite itself gives sql's result columns: the statement is
+  //! compiled (never run) on a read-only connection of the library to the
+  //! same file. Empty for a file that cannot be opened or a statement that
+  //! does not compile there (a temporary or attached table of the ODBC
+  //! connection), and when the file stays locked for a writer's commit for
+  //! up to two seconds.
+  std::vector<std::string> ResultColumnNames(const TDBConnection& connection, const std::string& sql) const override;
 };
 
 }  // namespace velmora

@@ -24,7 +24,10 @@ Connection::Connection(Connection&& other) noexcept
     : Handle_(other.Handle_),
       LoginTimeout_(other.LoginTimeout_),
       Connected_(other.Connected_),
-      AutoCommit_(other.AutoCommit_) {
+      AutoCommit_(other.AutoCommit_),
+      NarrowApi_(other.NarrowApi_),
+      RefuseWritingWith_(other.RefuseWritingWith_),
+      ResultNamer_(std::move(other.ResultNamer_)) {
   other.Handle_ = SQL_NULL_HDBC;
   other.Connected_ = false;
 }
@@ -37,6 +40,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     LoginTimeout_ = other.LoginTimeout_;
     Connected_ = other.Connected_;
     AutoCommit_ = other.AutoCommit_;
+    NarrowApi_ = other.NarrowApi_;
+    RefuseWritingWith_ = other.RefuseWritingWith_;
+    ResultNamer_ = std::move(other.ResultNamer_);
     other.Handle_ = SQL_NULL_HDBC;
     other.Connected_ = false;
   }

@@ -7,7 +7,9 @@
 
 #include <sql.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dbaccess/odbc/Environment.h"
 
@@ -45,6 +47,16 @@ class Connection {
   //! step by step): such a statement is refused with an error instead.
   void SetRefuseWritingWith(bool on) { RefuseWritingWith_ = on; }
   bool RefuseWritingWith() const { return RefuseWritingWith_; }
+  //! The names of a statement's result columns, for drivers that report
+  //! some names wrongly (Debian's SQLite3 driver reads a column named
+  //! "Order.Date" as column "Date" of a table "Order", in every descriptor
+  //! it offers). Given the statement's text, it answers the names in result
+  //! order, or nothing to keep the driver's (it must not throw). Statements
+  //! that ran from a text (not catalog functions) then take their column
+  //! names from it when it answers one name per column.
+  using ResultNamer = std::function<std::vector<std::string>(const std::string& sql)>;
+  void SetResultNamer(ResultNamer namer) { ResultNamer_ = std::move(namer); }
+  const ResultNamer& GetResultNamer() const { return ResultNamer_; }
 
   //! SQLDriverConnect(W) without prompting. Throws OdbcError with the driver's
   //! reason. Connecting a connected handle disconnects it first.
@@ -81,6 +93,7 @@ class Connection {
   bool AutoCommit_ = true;
   bool NarrowApi_ = false;
   bool RefuseWritingWith_ = false;
+  ResultNamer ResultNamer_;
 };
 
 }  // namespace velmora::odbc

@@ -54,6 +54,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     RowStatus_ = std::move(other.RowStatus_);
     ResultBound_ = false;  // bound addresses belong to the moved buffers: rebind
     SingleRowReads_ = other.SingleRowReads_;
+    PreparedSql_ = std::move(other.PreparedSql_);
+    NamedSql_ = std::move(other.NamedSql_);
+    NamedColumns_ = std::move(other.NamedColumns_);
   }
   return *this;
 }
@@ -247,7 +250,10 @@ bool Statement::RunWithParams(const std::string* directSql) {
   } else {
     ExecuteOnce(directSql, 0, ParamRows_, hasResult);
   }
-  if (hasResult) DescribeResult();
+  if (hasResult) {
+    DescribeResult();
+    NameColumnsFrom(directSql ? *directSql : PreparedSql_);
+  }
   return hasResult;
 }
 
@@ -405,6 +411,18 @@ void Statement::DescribeResult() {
     Columns_.push_back(std::move(d));
   }
   Buffers_.resize(Columns_.size());
+}
+
+void Statement::NameColumnsFrom(const std::string& sql) {
+  const Connection::ResultNamer& namer = Connection_->GetResultNamer();
+  if (!namer || Columns_.empty()) return;
+  // A prepared statement run again names the same columns: asked once.
+  if (!NamedSql_ || *NamedSql_ != sql) {
+    NamedColumns_ = namer(sql);
+    NamedSql_ = sql;
+  }
+  if (NamedColumns_.size() != Columns_.size()) return;
+  for (std::size_t i = 0; i < Columns_.size(); ++i) Columns_[i].Name = NamedColumns_[i];
 }
 
 void Statement::SetRowArraySize(std::size_t rows) { RowArraySize_ = std::max<std::size_t>(rows, 1); }

@@ -224,6 +224,11 @@ class Statement {
   bool RunWithParams(const std::string* directSql);
   void ExecuteOnce(const std::string* directSql, std::size_t firstRow, std::size_t rows, bool& hasResult);
   void DescribeResult();
+  //! Puts the connection's result namer's names (if any) in place of the
+  //! driver's, for a result of the statement text sql.
+  void NameColumnsFrom(const std::string& sql);
+  std::optional<std::string> NamedSql_;
+  std::vector<std::string> NamedColumns_;
   void BindResult();
   void ResetResult() noexcept;
   void ReadLongRow();
