@@ -378,25 +378,24 @@ void TSqlCreator::ParseNumberInto(std::size_t index, std::string_view text, std:
 
 std::string TSqlCreator::FormatDateValue(const std::string& field, const std::string& text) {
   TDBTableStruct& s = TableStruct();
+  std::lock_guard<std::mutex> lock(DateMutex_);
   // Looked up, not copied: this runs once per value of a date column.
   const std::string* known = s.DateFormats.Find(field);
-  std::string detected;
   if (!known || known->empty() || SameText(*known, TTableStruct::kAutoDetect)) {
-    detected = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
-    if (UpperCase(detected) == TDateFormatParserIntf::kCannotDetect)
-      throw EInputError("Field " + field + ": \"" + text + "\" is not a date of a known format");
+    std::string detected = s.DateFormatParser().DetectColumnFormat({{text}}, 0);
+    // A value of no known layout gives the field no format: the next value
+    // is asked again, and this one goes on as it stands.
+    if (UpperCase(detected) == TDateFormatParserIntf::kCannotDetect) return text;
     s.DateFormats.SetValue(field, detected);
-    known = &detected;
+    known = s.DateFormats.Find(field);
   }
-  const std::string& format = *known;
   try {
-    return s.DateFormatParser().ConvertDateText(text, format);
-  } catch (const std::exception& e) {
-    // Database sources give their dates and times in the standard form; a
-    // column format detected from other values (a time without fraction,
-    // say) must not reject one of them.
-    if (IsStandardDateText(text)) return text;
-    throw EInputError("Field " + field + ": \"" + text + "\" does not read as " + format + "\r\n" + e.what());
+    return s.DateFormatParser().ConvertDateText(text, *known);
+  } catch (const std::exception&) {
+    // Not read by another layout (a column's values would then be read day
+    // first and month first by turns): the server reads the text, or refuses
+    // it and the row fails with DateValueNote's explanation.
+    return text;
   }
 }
 
@@ -407,6 +406,7 @@ void TSqlCreator::FormatDateInto(std::size_t index, std::string_view text, std::
   TDateColumn& column = DateColumns_[index];
   if (!column.Known) {
     // Known once the field has a format: given, or detected from its first value.
+    std::lock_guard<std::mutex> lock(DateMutex_);
     const std::string* format = s.DateFormats.Find(field);
     if (format && !format->empty() && !SameText(*format, TTableStruct::kAutoDetect)) {
       column.Known = true;
@@ -417,6 +417,26 @@ void TSqlCreator::FormatDateInto(std::size_t index, std::string_view text, std::
   // without the copies and lookups of the full conversion.
   if (column.Writer && column.Writer(text, out)) return;
   out = FormatDateValue(field, std::string(text));
+}
+
+std::string TSqlCreator::DateValueNote(std::size_t index, std::string_view text) {
+  TDBTableStruct& s = TableStruct();
+  if (index >= s.FieldNames.size()) return {};
+  const std::string& field = s.FieldNames[index];
+  if (!IsDateField(field) || IsLobField(field)) return {};
+  const std::string v = Trim(text);
+  if (IsNullDate(LowerCase(v)) || IsNullValue(field, v)) return {};
+  std::lock_guard<std::mutex> lock(DateMutex_);
+  const std::string* format = s.DateFormats.Find(field);
+  const bool hasFormat = format && !format->empty() && !SameText(*format, TTableStruct::kAutoDetect);
+  try {
+    s.DateFormatParser().ConvertDateText(v, hasFormat ? *format : std::string());
+    return {};
+  } catch (const std::exception&) {
+  }
+  return "Field " + field + ": \"" + v + "\" " +
+         (hasFormat ? "does not read as " + *format : std::string("is in no known date layout")) +
+         "; it went to the server as it stands";
 }
 
 std::string TSqlCreator::Literal(std::size_t index, const std::string& value, bool& wholeExpr) {

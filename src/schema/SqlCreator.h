@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,13 +94,21 @@ class TSqlCreator {
   //! ParseNumber into out (whose memory is reused), for the writers' per-value path.
   void ParseNumberInto(std::size_t index, std::string_view text, std::string& out);
   //! The standard date text of a value by the field's format (detected from
-  //! the value and kept when the field has none); a value the format does
-  //! not read but that is in the standard form already is taken as it is.
-  //! Throws EInputError.
+  //! the first value and kept when the field has none). A value the format
+  //! does not read (or that no layout reads) is returned as it stands, never
+  //! read by another layout: the server accepts or refuses it, and
+  //! DateValueNote then explains the refusal. Throws nothing of its own.
   std::string FormatDateValue(const std::string& field, const std::string& text);
   //! FormatDateValue of the field at index into out (whose memory is
-  //! reused), for the writers' per-value path. Throws EInputError.
+  //! reused), for the writers' per-value path.
   void FormatDateInto(std::size_t index, std::string_view text, std::string& out);
+  //! For the value of a date field that FormatDateValue handed on as it
+  //! stands: "Field <name>: \"<text>\" does not read as <format>; it went to
+  //! the server as it stands" (or "... is in no known date layout; ...").
+  //! Empty for a value that converts, for a NULL mark, and for other fields.
+  //! May be called on another thread than the conversions (a writer that
+  //! reports a refused row while values are converted ahead).
+  std::string DateValueNote(std::size_t index, std::string_view text);
   //! True when the field has a null-value text and value equals it upper-cased.
   bool IsNullValue(const std::string& field, const std::string& value) const;
   //! "", "-", "--", "null", "N/A" (any case) and the zero dates.
@@ -133,6 +142,9 @@ class TSqlCreator {
     TDateFormatParserIntf::TDateTextWriter Writer = nullptr;
   };
   std::vector<TDateColumn> DateColumns_;
+  //! Serialises the date parser and the writes of detected formats between
+  //! the converting thread and DateValueNote.
+  std::mutex DateMutex_;
   bool HasBinaryLob_ = false;
   bool UseValueExpressions_ = true;
   std::vector<std::string> IdentityFields_;

@@ -13,6 +13,7 @@
 #include "engine/writers/SqlWriter.h"
 #include "engine/writers/UniDBWriter.h"
 #include "schema/TableStruct.h"
+#include "session/AutoColumnMap.h"
 #include "session/ConvertSession.h"
 #include "session/models/TableDestOptions.h"
 #include "session/models/TableSourceOptions.h"
@@ -24,6 +25,78 @@ void Step(const std::string& text, bool alsoCmdline = false) {
   TLog::Logger().Debug(text);
   if (alsoCmdline) TLog::GetLogger("cmdline").Debug(text);
 }
+
+// Puts the automatic column map of an item whose destination lists no
+// target columns into the source's chosen columns and the destination's
+// entries while the item is prepared, and takes it out again when the
+// scope ends, so that a session saved after a run stores what it stored.
+class TAutoColumnMapScope {
+ public:
+  TAutoColumnMapScope(TSourceOptions& source, TDestOptions& dest, TDataWriter* keptWriter)
+      : Source_(source), Dest_(dest) {
+    auto* table = dynamic_cast<TTableDestOptions*>(&dest);
+    if (!table || !dest.DestFieldNames.empty() || !dest.NeedsData()) return;
+    if (table->TableColumns().empty()) table->Refresh();
+    if (table->TableColumns().empty()) return;  // no table to map to: the writer reports it
+    std::vector<std::string> kept;
+    if (keptWriter) kept = keptWriter->GetFieldNames();
+    TAutoColumnMap map = MapColumnsAutomatically(source, *table, keptWriter ? &kept : nullptr);
+    Indexes_ = source.SelectedColumnIndexes;
+    Names_ = source.SelectedColumnNames;
+    DestBefore_ = {dest.DateFormats, dest.NullIfs, dest.FlaggedFields};
+    Active_ = true;
+    source.ClearSelection();
+    dest.ClearFields();
+    for (std::size_t i = 0; i < map.SourceIndexes.size(); ++i) {
+      source.ChooseColumn(map.SourceIndexes[i], source.OriginColumnNames[map.SourceIndexes[i]]);
+      dest.AddDestItemRaw({map.Targets[i], "", "", false});
+    }
+    source.FillTableStruct();
+    // Said where the map differs from writing the columns in table order,
+    // which such sessions did before.
+    bool inOrder = true;
+    const std::vector<TColumnInfo>& columns = table->TableColumns();
+    for (std::size_t i = 0; inOrder && i < map.Targets.size(); ++i)
+      inOrder = i < columns.size() && columns[i].Name == map.Targets[i];
+    const std::string text = "No column map is stored for " + dest.GetItemCaption() +
+                             "; the columns are mapped by name: " + Describe(source, map);
+    if (inOrder) {
+      TLog::Logger().Debug(text);
+    } else {
+      TLog::Logger().Info(text);
+      TLog::GetLogger("cmdline").Info(text);
+    }
+  }
+  ~TAutoColumnMapScope() {
+    if (!Active_) return;
+    Source_.SelectedColumnIndexes = Indexes_;
+    Source_.SelectedColumnNames = Names_;
+    Dest_.ClearFields();
+    Dest_.DateFormats = std::move(DestBefore_.DateFormats);
+    Dest_.NullIfs = std::move(DestBefore_.NullIfs);
+    Dest_.FlaggedFields = std::move(DestBefore_.FlaggedFields);
+  }
+  TAutoColumnMapScope(const TAutoColumnMapScope&) = delete;
+  TAutoColumnMapScope& operator=(const TAutoColumnMapScope&) = delete;
+
+ private:
+  TSourceOptions& Source_;
+  TDestOptions& Dest_;
+  bool Active_ = false;
+  std::vector<int> Indexes_;
+  std::vector<std::string> Names_;
+  struct {
+    TDestOptions::TNameValues DateFormats, NullIfs;
+    std::vector<std::string> FlaggedFields;
+  } DestBefore_;
+
+  static std::string Describe(const TSourceOptions& source, const TAutoColumnMap& map) {
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < map.SourceIndexes.size(); ++i)
+      pairs.push_back(source.OriginColumnNames[map.SourceIndexes[i]] + " -> " + map.Targets[i]);
+    return Join(pairs, ", ");
+  }
+};
 }  // namespace
 
 TConvertItem::TConvertItem() = default;
@@ -60,6 +133,10 @@ void TConvertItem::Prepare() {
 
   Step("SourceOptions.PrepareConvert", true);
   source.Prepare();
+
+  // A session that lists no target columns is mapped here, for this run
+  // only: the models are left as they were loaded.
+  TAutoColumnMapScope autoMap(source, dest, KeepsStartedWriter() && Writer_ ? Writer_ : nullptr);
 
   Step("SourceOptions.DataReader");
   PrepareReader(source);

@@ -230,7 +230,10 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForGeneric(std::str
   // "T" between date and time, and a closing "Z": ISODate values carry both.
   info->HasT = ContainsText(g, "ddT") || info->HasIsoDate;
   info->HasZ = (!g.empty() && g.back() == 'Z') || info->HasIsoDate;
-  if (IsExactSpecial(g, kExcelDate)) {
+  if (IsExactSpecial(g, kCannotDetect)) {
+    // Detection's answer for a value of no known layout: no layout to read by.
+    info->Special = spCannotDetect;
+  } else if (IsExactSpecial(g, kExcelDate)) {
     info->Special = spExcelDate;
   } else if (IsExactSpecial(g, kExcelDateTime)) {
     info->Special = spExcelDateTime;
@@ -407,6 +410,9 @@ bool TDateFormatParser::ParseWithInfo(std::string_view value, const TFormatInfo&
       out = v;
       return true;
     }
+    case spCannotDetect:
+      if (why) *why = "the format \"" + info.Generic + "\" is no date layout";
+      return false;
     default:
       return info.Layout.Parse(value, Names_, out, why);
   }
@@ -431,13 +437,11 @@ std::optional<TDateTimeValue> TDateFormatParser::TryParseDate(std::string_view v
   TDateTimeValue v;
   std::string reason;
   if (ParseWithInfo(value, *info, v, &reason)) return v;
-  if (!detected) {
-    // A column may mix layouts (the sample proposes the last one seen); the
-    // value is read as its own layout says, as the server would read the text.
-    const TFormatInfo& own = InfoForGeneric(DetectGenericFormat(value));
-    if (&own != info && own.Special != spUnknown && ParseWithInfo(value, own, v, nullptr)) return v;
-  }
-  if (why) *why = reason;
+  // A value that does not fit its column's format is not read again by
+  // another layout: in one column, 05/02/2024 and 25/03/2024 would then be
+  // read month first and day first. The caller hands such a value to the
+  // server as it stands.
+  if (why) *why = detected && info->Special == spCannotDetect ? "it is in none of the known date layouts" : reason;
   return std::nullopt;
 }
 

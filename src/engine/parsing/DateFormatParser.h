@@ -115,10 +115,10 @@ class TDateFormatParser : public TDateFormatParserIntf {
   void Reset() override;
 
   //! Reads the value exactly under the setting (a kind or generic format,
-  //! "Auto Detect" / "detect per record", a spreadsheet or epoch format). A
-  //! value that does not fit the setting's layout is read by the layout
-  //! detected for it, as the server would read the text. Empty when it fits
-  //! nothing or its fields are out of range; why then says what and where.
+  //! "Auto Detect" / "detect per record", a spreadsheet or epoch format).
+  //! Empty when it does not fit the setting's layout (it is never read by
+  //! another one), when a detecting setting finds no layout for it, or when
+  //! its fields are out of range; why then says what and where.
   std::optional<TDateTimeValue> TryParseDate(std::string_view value, std::string_view setting,
                                              std::string* why = nullptr);
   //! As TryParseDate; throws EInputError
@@ -139,7 +139,7 @@ class TDateFormatParser : public TDateFormatParserIntf {
     bool AmPmRemembered = false, MonthRemembered = false;  // the per-run caches
     TDateLayout Layout;
   };
-  enum { spNone, spExcelDate, spExcelDateTime, spExcelTime, spIsoDate, spUnixEpoch, spJulianDay, spUnknown };
+  enum { spNone, spExcelDate, spExcelDateTime, spExcelTime, spIsoDate, spUnixEpoch, spJulianDay, spUnknown, spCannotDetect };
 
   //! Fills the list of rearranged formats (called once, lazily, before first use).
   virtual void FillRearrangeFormats(std::vector<std::string>& formats) const;

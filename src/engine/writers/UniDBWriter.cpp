@@ -140,7 +140,24 @@ void TUniDBWriter::BeforeWork() {
   };
   Executor_->SetHooks(std::move(hooks));
   Executor_->SetCommitCount(Connection_->Helper().GetCommitCount());
-  Executor_->SetReport([this](const TRowFailure& f) { return ReportFailure(f); }, HasRowFailureHandler());
+  Executor_->SetReport(
+      [this, creator](const TRowFailure& f) {
+        // A date that did not read by its column's format went to the server
+        // as it stands; a refused row says so, with the value and the format.
+        if (f.Stage != fsWrite || !f.Values) return ReportFailure(f);
+        std::string notes;
+        for (int c = 0; c < f.Values->ColumnCount(); ++c) {
+          const TDataValue v = f.Values->Value(f.RowInBlock, c);
+          if (v.IsNull() || v.IsBytes()) continue;
+          std::string note = creator->DateValueNote(static_cast<std::size_t>(c), v.Data());
+          if (!note.empty()) notes += "\r\n" + note;
+        }
+        if (notes.empty()) return ReportFailure(f);
+        TRowFailure noted = f;
+        noted.Message += notes;
+        return ReportFailure(noted);
+      },
+      HasRowFailureHandler());
   Executor_->Prepare();
 }
 

@@ -70,7 +70,14 @@ void TTableItemMapDestColumnOptions::StoreOrApplyFieldMap(const std::string& sou
     return;
   }
   std::string text = FieldsMapOf(sourceName);
-  if (!text.empty()) TFieldsMapStringTranslator(source, dest).FromMappingText(text);
+  if (text.empty()) return;
+  TFieldsMapStringTranslator(source, dest).FromMappingText(text);
+  // A map that leaves every column out would leave the item with no
+  // chosen column, which the run reads as "no map" and copies every column.
+  if (source.SelectedColumnIndexes.empty()) {
+    throw Exception("The column map of " + sourceName + " in \"FieldsMaps\" leaves every column out\r\n"
+                    "please select table fields.");
+  }
 }
 
 std::string TTableItemMapDestColumnOptions::MapDestName(const std::string& name) {
