@@ -26,7 +26,8 @@ const char kLongTextPg[] =
 // A source table of good and bad values, by id:
 //   1 long text, binary with NULs, a leap day    -> copies exactly
 //   2 text with the byte FF (not UTF-8)          -> PostgreSQL refuses it
-//   3 date in year 0, 4 date in year 10000       -> no target takes them as dates
+//   3 date in year 0                             -> PostgreSQL refuses it as a date
+//   4 date in year 10000                         -> PostgreSQL takes it (as it stands)
 //   5 text with a lone lead byte C3              -> PostgreSQL refuses it
 //   6 an ordinary row after the bad ones         -> copies
 std::string SourceValues() {
@@ -89,10 +90,10 @@ TEST_F(HostileValues, SqliteIntoPostgres) {
                   OneSet("main", "V", Schema) + SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
   test::ExeRun r = Velmora({"session=" + Dir.File("v.ula"), "logfile=" + LogFile});
   EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
-  EXPECT_THAT(r.Out, HasSubstr("2 rows converted, 4 rejected"));
+  EXPECT_THAT(r.Out, HasSubstr("3 rows converted, 3 rejected"));
 
   const std::string v = Schema + ".\"V\"";
-  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + v), "1,6");
+  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + v), "1,4,6");
   EXPECT_EQ(PgValue("select t = " + std::string(kLongTextPg) + ", length(t), encode(b, 'hex'), d from " + v +
                     " where id = 1"),
             "t|600000|0061006200ff00|2024-02-29");
@@ -102,13 +103,13 @@ TEST_F(HostileValues, SqliteIntoPostgres) {
                  "a\xFF"
                  "b");
   ExpectRowNamed(r.Log, 3, 3, "d", "0000-01-01");
-  ExpectRowNamed(r.Log, 4, 3, "d", "10000-01-01");
+  EXPECT_EQ(PgValue("select d from " + v + " where id = 4"), "10000-01-01");
   ExpectRowNamed(r.Log, 5, 1, "t", "\xC3");
   std::string bad = test::ReadFile(BadFile("V"));
   EXPECT_THAT(bad, HasSubstr("\"2\",\"a\xFF"
                              "b\",\"00\",\"2020-01-01\""));
   EXPECT_THAT(bad, HasSubstr("\"3\",\"year zero\",,\"0000-01-01\""));
-  EXPECT_THAT(bad, HasSubstr("\"4\",\"year 10000\",,\"10000-01-01\""));
+  EXPECT_THAT(bad, Not(HasSubstr("\"4\",")));
   EXPECT_THAT(bad, HasSubstr("\"5\",\"\xC3\""));
   EXPECT_THAT(bad, Not(HasSubstr("\"after\"")));
 
@@ -122,7 +123,7 @@ TEST_F(HostileValues, SqliteIntoPostgres) {
   std::filesystem::remove(LogFile);
   r = Velmora({"session=" + Dir.File("upsert.uld"), "logfile=" + LogFile});
   EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
-  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + v), "1,6");
+  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + v), "1,4,6");
   for (int row : {2, 5}) {
     std::size_t at = r.Log.find("Row " + std::to_string(row) + "\r\n");
     ASSERT_NE(at, std::string::npos) << r.Log;
@@ -136,15 +137,15 @@ TEST_F(HostileValues, SqliteIntoSqliteKeepsTheBytes) {
   test::WriteFile(Dir.File("v.ula"),
                   OneSet("main", "V", "main") + SqliteSection("SourceDB", Source) + SqliteSection("TargetDB", Target));
   test::ExeRun r = Velmora({"session=" + Dir.File("v.ula"), "logfile=" + LogFile});
-  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
   EXPECT_EQ(Sqlite(Target,
                    "select group_concat(id || ':' || hex(t), ' ') from (select id, t from V where id in "
                    "(2, 5, 6) order by id)"),
             "2:61FF62 5:C3 6:6166746572");
   EXPECT_EQ(Sqlite(Target, "select t = " + std::string(kLongTextSqlite) + ", hex(b), d from V where id = 1"),
             "1|0061006200FF00|2024-02-29");
-  // Dates a date column cannot hold either fail their row, named, or arrive
-  // as the very text they were (SQLite keeps any text).
+  // Dates go to the target as they stand when they are in no form this
+  // program reads: SQLite keeps them as the very text they were.
   EXPECT_EQ(Sqlite(Target, "attach " + test::L(Source) +
                                " as s; select count(*) from V t join s.V u using (id) where t.t is not u.t or t.b is "
                                "not u.b or t.d is not u.d"),
@@ -172,15 +173,13 @@ TEST_F(HostileValues, InfinityAndBcDatesFromPostgres) {
   test::WriteFile(Dir.File("d.ula"),
                   OneSet(Schema, "d", "main") + PgSection("SourceDB") + SqliteSection("TargetDB", Target));
   test::ExeRun r = Velmora({"session=" + Dir.File("d.ula"), "logfile=" + LogFile});
-  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err << r.Log;
+  // Not read as other dates: they go to the target as they stand, and
+  // SQLite keeps any text.
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
   EXPECT_EQ(Sqlite(Target, "select * from d order by id"),
-            "1|2024-02-29|2024-02-29 13:14:15.250000|2024-02-29 13:14:15.000000\n7|0001-01-01|1900-01-01 "
+            "1|2024-02-29|2024-02-29 13:14:15.250000|2024-02-29 13:14:15.000000\n2|infinity||\n3||-infinity|\n"
+            "4|||infinity\n5|0044-03-15 BC||\n6||0001-01-01 00:00:00 BC|\n7|0001-01-01|1900-01-01 "
             "00:00:00.000000|");
-  ExpectRowNamed(r.Log, 2, 1, "d", "infinity");
-  ExpectRowNamed(r.Log, 3, 2, "ts", "-infinity");
-  ExpectRowNamed(r.Log, 4, 3, "tz", "infinity");
-  ExpectRowNamed(r.Log, 5, 1, "d", "0044-03-15 BC");
-  ExpectRowNamed(r.Log, 6, 2, "ts", "0001-01-01 00:00:00 BC");
 
   // Text columns take PostgreSQL's text as it is; back in PostgreSQL's date
   // columns it is the same value again.
@@ -207,9 +206,10 @@ TEST_F(HostileValues, InfinityAndBcDatesFromPostgres) {
             "0")
       << r.Log;
   // PostgreSQL's own infinity and BC texts are not dates this program reads:
-  // those rows fail, naming their values, rather than arrive as other dates.
-  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Err;
-  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + Schema + ".back"), "1,7") << r.Log;
+  // they go to PostgreSQL as they stand, which reads them as they were.
+  EXPECT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgValue("select string_agg(id::text, ',' order by id) from " + Schema + ".back"), "1,2,3,4,5,6,7")
+      << r.Log;
 }
 
 }  // namespace

@@ -263,7 +263,13 @@ TEST(SqlCreator, StandardDateTextPassesAnyColumnFormat) {
   TSqlCreator creator;
   creator.SetTableStruct(*s);
   EXPECT_EQ(creator.FormatDateValue("T", "23:59:59.123456"), "23:59:59.123456");
-  EXPECT_THROW(creator.FormatDateValue("T", "23h59"), EInputError);
+  // A value the format does not read goes on as it stands, for the server
+  // to read or refuse; a refusal is then explained.
+  EXPECT_EQ(creator.FormatDateValue("T", "23h59"), "23h59");
+  creator.Prepare();
+  EXPECT_EQ(creator.DateValueNote(0, "23h59"),
+            "Field T: \"23h59\" does not read as yyyy-mm-dd hh24:mi:ss; it went to the server as it stands");
+  EXPECT_EQ(creator.DateValueNote(0, "23:59:59"), "");
 }
 
 TEST(SqlCreator, TruncateAndDelete) {
@@ -329,8 +335,7 @@ TEST(SqlCreator, InlineValueLiterals) {
   }
   EXPECT_EQ(Message([&] { c.InlineValue(":p_Amount_0", 1, "12abc"); }), "Field Amount: \"12abc\" is not a number");
   EXPECT_EQ(Message([&] { c.InlineValue(":p_Flag_0", 3, "maybe"); }), "Field Flag: \"maybe\" is not a boolean");
-  EXPECT_EQ(Message([&] { c.InlineValue(":p_D_0", 2, "02/01/2024"); }).substr(0, 40),
-            "Field D: \"02/01/2024\" does not read as y");
+  EXPECT_EQ(c.InlineValue(":p_D_0", 2, "02/01/2024"), "'02/01/2024'");
 
   auto pg = MakeStruct("Postgres", "s", {{"Flag", ftBoolean, ""}});
   TSqlCreator p;

@@ -105,7 +105,7 @@ TEST_P(LoadTypeRun, WriteByKeyWithoutUsableKeyFailsTheItemAndKeepsTheTarget) {
     const char* message;
   } cases[] = {
       {"LoadType=Update\n", "needs a key field, and none is set."},
-      {"LoadType=Upsert\nUpdateKey=a,nosuch\n", "needs its key field \"nosuch\" among the written fields"},
+      {"LoadType=Upsert\nUpdateKey=a,nosuch\n", "no source column goes to its key column \"nosuch\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

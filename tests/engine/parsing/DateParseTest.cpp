@@ -60,8 +60,6 @@ TEST(DateParse, ValuesReadExactlyIntoTheStandardText) {
       {"2020-12-31 23:59:59.123", "yyyy-mm-dd hh:mi:ss.nnn", "2020-12-31 23:59:59.123000"},
       {"31/12/2020 23:59", "Auto Detect", "2020-12-31 23:59:00.000000"},
       {"31/12/2020 23:59", "detect per record", "2020-12-31 23:59:00.000000"},
-      // A value of another layout in the column is read by its own layout.
-      {"2020-01-02", "dd/mm/yyyy", "2020-01-02"},
       // A time after a date-only layout is read, not dropped.
       {"2020-12-31 10:20:30.5", "yyyy-mm-dd", "2020-12-31 10:20:30.500000"},
   };
@@ -73,6 +71,17 @@ TEST(DateParse, ValuesReadExactlyIntoTheStandardText) {
     EXPECT_EQ(v->StandardText(), c.Standard) << c.Value << " / " << c.Format;
     EXPECT_EQ(p.ConvertDateText(c.Value, c.Format), c.Standard);
   }
+  // A value of another layout than the column's is not read by its own
+  // layout (a column would then be read day first and month first by
+  // turns); nor is a value of no known layout, and no message names the
+  // detection's "Cannot Detect" as a layout.
+  for (const char* format : {"dd/mm/yyyy", "mm/dd/yyyy"})
+    EXPECT_FALSE(p.TryParseDate(std::string(format) == "dd/mm/yyyy" ? "2020-01-02" : "25/03/2024", format)) << format;
+  std::string why;
+  EXPECT_FALSE(p.TryParseDate("Mar 5, 2024 1:02:03 PM", "detect per record", &why));
+  EXPECT_EQ(why, "it is in none of the known date layouts");
+  EXPECT_FALSE(p.TryParseDate("2024-03-05", "Cannot Detect", &why));
+  EXPECT_EQ(why, "the format \"Cannot Detect\" is no date layout");
 }
 
 TEST(DateParse, RejectedValuesSayWhatAndWhere) {
