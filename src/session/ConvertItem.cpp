@@ -43,6 +43,7 @@ class TAutoColumnMapScope {
     TAutoColumnMap map = MapColumnsAutomatically(source, *table, keptWriter ? &kept : nullptr);
     Indexes_ = source.SelectedColumnIndexes;
     Names_ = source.SelectedColumnNames;
+    AllChosenFor_ = source.AllChosenFor;
     DestBefore_ = {dest.DateFormats, dest.NullIfs, dest.FlaggedFields};
     Active_ = true;
     source.ClearSelection();
@@ -71,6 +72,7 @@ class TAutoColumnMapScope {
     if (!Active_) return;
     Source_.SelectedColumnIndexes = Indexes_;
     Source_.SelectedColumnNames = Names_;
+    Source_.AllChosenFor = AllChosenFor_;
     Dest_.ClearFields();
     Dest_.DateFormats = std::move(DestBefore_.DateFormats);
     Dest_.NullIfs = std::move(DestBefore_.NullIfs);
@@ -85,6 +87,7 @@ class TAutoColumnMapScope {
   bool Active_ = false;
   std::vector<int> Indexes_;
   std::vector<std::string> Names_;
+  std::string AllChosenFor_;
   struct {
     TDestOptions::TNameValues DateFormats, NullIfs;
     std::vector<std::string> FlaggedFields;
