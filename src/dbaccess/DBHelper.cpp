@@ -33,6 +33,19 @@ std::string TDBHelper::QuoteName(const std::string& name) const { return name; }
 
 std::string TDBHelper::EscapeText(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
 
+std::string HexDigits(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+std::string TDBHelper::BinaryLiteral(std::string_view bytes) const { return "X'" + HexDigits(bytes) + "'"; }
+
 std::string TDBHelper::GetUpsertSQL(const std::string&, const std::string&, const std::vector<std::string>&,
                                     const std::vector<std::string>&, const std::vector<std::string>&,
                                     const TUpsertColumns&) const {

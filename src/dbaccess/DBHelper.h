@@ -8,6 +8,7 @@
 //! CanUseRecordCount are additions of this system.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/FieldTypes.h"
@@ -38,6 +39,10 @@ class TDBHelper : public TObject {
   virtual std::string QuoteName(const std::string& name) const;
   //! Every "'" doubled.
   virtual std::string EscapeText(const std::string& text) const;
+  //! The literal of a binary value in a statement text. Base: the standard
+  //! X'<hex>' (DB2, SQLite); kinds that spell it otherwise override it.
+  //! Upper-case hexadecimal, two digits per byte; X'' for no bytes.
+  virtual std::string BinaryLiteral(std::string_view bytes) const;
   virtual bool UseTransactions() const { return true; }
   virtual int GetCommitCount() const { return 1000; }
   //! One statement that inserts the row (values in the order of columns) or,
@@ -131,5 +136,8 @@ class TDBHelper : public TObject {
 //! quoted identifier (open ... close, with every inner close doubled);
 //! otherwise open + name with every close doubled + close.
 std::string QuoteWith(const std::string& name, char open, char close);
+
+//! The bytes as upper-case hexadecimal digits, two per byte.
+std::string HexDigits(std::string_view bytes);
 
 }  // namespace velmora

@@ -502,4 +502,10 @@ std::string TSqlCreator::InlineValue(const std::string& sql, std::size_t index, 
   return FillSlots(sql, slot, literal);
 }
 
+std::string TSqlCreator::InlineLiteral(const std::string& sql, std::size_t index, const std::string& literal) const {
+  if (index >= ParamNames_.size())
+    throw Exception("TSqlCreator.InlineLiteral: field index " + std::to_string(index) + " out of range");
+  return FillSlots(sql, ":" + ParamNames_[index], literal);
+}
+
 }  // namespace velmora

@@ -86,6 +86,10 @@ class TSqlCreator {
   //! number is always quoted. Throws EInputError (with the field's name) for a
   //! number, boolean or date that does not parse.
   std::string InlineValue(const std::string& sql, std::size_t index, const std::string& value);
+  //! The statement with the marker slot of field index filled by literal as
+  //! it stands (a value the caller has already made a literal: a checked
+  //! number, the kind's binary literal, null).
+  std::string InlineLiteral(const std::string& sql, std::size_t index, const std::string& literal) const;
 
   //! The number text in SQL notation; the notation is detected from the
   //! first text of the field and detected again when a later text does not

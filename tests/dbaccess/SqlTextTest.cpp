@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
+#include "dbaccess/DBClassInit.h"
+#include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/DBUtils.h"
 #include "dbaccess/ParamTranslator.h"
 #include "dbaccess/SqlScriptSplitter.h"
@@ -125,6 +127,26 @@ TEST(DBHelper, QuotingLeavesOnlyCompleteQuotedNamesAlone) {
   EXPECT_EQ(pg.QualifyName("s", "t"), "\"s\".\"t\"");
   EXPECT_EQ(pg.QuoteNameList({"a", "b c"}), "\"a\",\"b c\"");
   EXPECT_EQ(pg.EscapeText("it's"), "it''s");
+}
+
+TEST(DBHelper, BinaryLiteralsInEachKindsSpelling) {
+  RegisterDBAccessClasses();
+  const std::string bytes("\xDE\xAD\x00\x27", 4);  // a NUL and a quote among them
+  const struct {
+    const char* kind;
+    const char* literal;
+    const char* empty;
+  } cases[] = {
+      {"DB2", "X'DEAD0027'", "X''"},
+      {"Sqlite", "X'DEAD0027'", "X''"},
+      {"MsSql", "0xDEAD0027", "0x"},
+      {"Postgres", "'\\xDEAD0027'::bytea", "'\\x'::bytea"},
+  };
+  for (const auto& c : cases) {
+    auto helper = TDBObjectFactory::CreateHelper(c.kind);
+    EXPECT_EQ(helper->BinaryLiteral(bytes), c.literal) << c.kind;
+    EXPECT_EQ(helper->BinaryLiteral(""), c.empty) << c.kind;
+  }
 }
 
 TEST(DBHelper, UpsertNeverUpdatesTheKeyAndLimitWrapsTheQuery) {

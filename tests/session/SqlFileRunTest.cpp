@@ -76,6 +76,41 @@ TEST_P(SqlFileRun, StatementsInTheFileReproduceTheSourceRows) {
   }
 }
 
+// Bytes are written as the target's binary literal, and a number column's
+// value is checked as a database run checks it: the script gives back the
+// very bytes, and a value that is no number fails its row into the
+// bad-record file instead of reaching the script.
+TEST_P(SqlFileRun, BinaryLiteralsAndCheckedNumbers) {
+  VELMORA_START_RUN(GetParam(), GetParam());
+  const bool pg = GetParam() == "Postgres";
+  const std::string binary = pg ? "bytea" : "blob";
+  Src().ExecSQL("create table " + SrcTable("sb") + " (id integer primary key, amount varchar(20), b " + binary + ")");
+  // A binary literal the source kind reads.
+  auto bin = [&](const std::string& hex) { return pg ? "'\\x" + hex + "'::bytea" : "X'" + hex + "'"; };
+  Src().ExecSQL("insert into " + SrcTable("sb") + " values (1, '15', " + bin("DEAD") + "), (2, 'abc', " +
+                bin("00FF27") + "), (3, '-', " + bin("") + "), (4, '7', " + bin("00FF27") + ")");
+  Dst().ExecSQL("create table " + DstTable("sb") + " (id integer primary key, amount bigint, b " + binary + ")");
+
+  const std::string file = Dir.File("sb.sql");
+  Outcome r = Run(TableToTable("sb", "LoadType=Append\nErrorsToAllow=10\nSaveToSqlFile=" + file + "\n"));
+  ASSERT_TRUE(r.ok) << r.log;
+  EXPECT_EQ(r.exec->TotalRecords, 3);
+  EXPECT_EQ(r.status().ErrorCount, 1);
+  EXPECT_EQ(BadLines("sb"), (std::vector<std::string>{"\"2\",\"abc\",\"00FF27\""})) << r.log;
+  EXPECT_NE(r.log.find("Column amount: 'abc' is not a number"), std::string::npos) << r.log;
+
+  const std::string script = test::ReadFile(file);
+  EXPECT_NE(script.find(pg ? "'\\xDEAD'::bytea" : "X'DEAD'"), std::string::npos) << script;
+  EXPECT_EQ(script.find("abc"), std::string::npos) << script;
+  TDBSqlExecutor executor(Dst());
+  ASSERT_NO_THROW(executor.Execute(script)) << script;
+  const std::string hex = pg ? "upper(encode(b, 'hex'))" : "hex(b)";
+  EXPECT_EQ(Rows(Dst(), "select id, amount, " + hex + ", " + (pg ? "octet_length(b)" : "length(b)") + " from " +
+                            DstTable("sb") + " order by id"),
+            (std::vector<TRow>{test::R({"1", "15", "DEAD", "2"}), test::R({"3", nullptr, "", "0"}),
+                               test::R({"4", "7", "00FF27", "3"})}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SqlFileRun, ::testing::Values("Sqlite", "Postgres"),
                          [](const auto& info) { return info.param; });
 

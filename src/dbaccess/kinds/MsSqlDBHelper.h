@@ -30,6 +30,8 @@ class TMsSqlDBHelper : public TDBHelper {
   std::string GetLobParamExpr(const std::string& param, const std::string& dbType) const override;
   bool NeedsStringToDateFunction() const override { return false; }
   std::string GetTestSQL() const override { return "select getdate()"; }
+  //! 0x<hex> (T-SQL has no X'..'); "0x" alone is the empty binary value.
+  std::string BinaryLiteral(std::string_view bytes) const override { return "0x" + HexDigits(bytes); }
   //! Puts "top <count>" after the statement's first top-level SELECT (any
   //! letter case; after DISTINCT or ALL when present). The SQL is returned
   //! unchanged when it has no top-level SELECT, already has TOP there, or the

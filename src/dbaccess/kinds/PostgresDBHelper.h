@@ -17,6 +17,12 @@ class TPostgresDBHelper : public TDBHelper {
                            const std::vector<std::string>& columns, const std::vector<std::string>& keyColumns,
                            const TUpsertColumns& extra) const override;
   std::string GetTestSQL() const override { return "select 1"; }
+  //! '\x<hex>'::bytea: PostgreSQL reads X'..' as a bit string, which a bytea
+  //! column refuses. The backslash is literal under
+  //! standard_conforming_strings, on by default since PostgreSQL 9.1.
+  std::string BinaryLiteral(std::string_view bytes) const override {
+    return "'\\x" + HexDigits(bytes) + "'::bytea";
+  }
   std::string LimitRows(const std::string& sql, int count) const override;
   std::string GetBlobTypeNames() const override { return "BYTEA"; }
   std::string GetClobTypeNames() const override { return "TEXT"; }

@@ -4,15 +4,19 @@
 //! literal by the statement builder), preceded by a DELETE of the table for a
 //! replacing load. Encodings and the ".bak" copy as for every flat file.
 //!
-//! A NULL value is written as null. Binary values are written as quoted
-//! hexadecimal text (the statement builder has no binary literals yet).
+//! A NULL value is written as null; bytes as the target kind's binary
+//! literal (X'..', 0x.., '\x..'::bytea). Values of number and binary columns
+//! are checked and converted as a database run binds them (TValueBinder): a
+//! value such a run refuses fails its row instead of reaching the script.
 //!
 //! One thread.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/writers/FileWriter.h"
+#include "engine/writers/ValueBinder.h"
 
 namespace velmora {
 
@@ -31,7 +35,8 @@ class TSqlWriter : public TFlatFileWriter {
   //! statement. Throws Exception (file system, statement builder).
   void BeforeWork() override;
   void BeginRecord() override;
-  //! Throws EInputError when a number, boolean or date does not parse (the row fails).
+  //! Throws EInputError when a number, boolean or date does not parse (the
+  //! row fails), naming the column as a database run does.
   void SetValue(int i, const TDataValue& value) override;
   //! Throws Exception on a write error.
   void Write() override;
@@ -45,6 +50,9 @@ class TSqlWriter : public TFlatFileWriter {
   std::unique_ptr<TSqlCreator> SqlCreator_;
   std::string StatementTemplate_;
   std::string RowText_;
+  std::vector<TColumnBinding> Columns_;
+  TValueBinder Binder_;
+  TValueHooks Hooks_;
 };
 
 }  // namespace velmora

@@ -14,50 +14,6 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
-bool IsIntegerType(TFieldType t) {
-  switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftShortint:
-    case ftByte:
-    case ftLongWord:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsDecimalType(TFieldType t) {
-  switch (t) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftSingle:
-    case ftExtended:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsBinaryType(TFieldType t) {
-  switch (t) {
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-    case ftTypedBinary:
-      return true;
-    default:
-      return false;
-  }
-}
-
 TBoundValue Fail(std::string reason) { return {false, TDataValue(), std::move(reason)}; }
 
 std::string Quoted(std::string_view v) { return "'" + Abbreviate(v, 60, 40, 10) + "'"; }
@@ -122,6 +78,50 @@ bool FitsFraction(std::string_view text, int limit) {
 }
 
 }  // namespace
+
+bool IsIntegerType(TFieldType t) {
+  switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDecimalType(TFieldType t) {
+  switch (t) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftSingle:
+    case ftExtended:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsBinaryType(TFieldType t) {
+  switch (t) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+    case ftTypedBinary:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool TValueBinder::IsEmptyMarker(std::string_view t) {
   return t.empty() || t == "-" || t == "--" || SameText(t, "N/A");

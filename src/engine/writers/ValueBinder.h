@@ -23,6 +23,12 @@
 
 namespace velmora {
 
+//! The column types the binder takes numbers for as integers, as decimals,
+//! and bytes for.
+bool IsIntegerType(TFieldType t);
+bool IsDecimalType(TFieldType t);
+bool IsBinaryType(TFieldType t);
+
 //! One target column as the writer binds it.
 struct TColumnBinding {
   std::string Name;
