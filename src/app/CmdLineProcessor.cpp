@@ -478,6 +478,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
   // A signal that came while the run was being set up stopped nothing yet.
   outcome.Stopped = executor.WasStopped || StopAsked();
   outcome.BadFileFailures = executor.BadFileFailures;
+  outcome.IndexFailures = executor.IndexFailures;
   outcome.TotalRecords = executor.TotalRecords;
   outcome.CommittedRecords = executor.CommittedRecords;
   outcome.TotalErrors = executor.TotalErrors;
@@ -538,6 +539,7 @@ void TDBConvertCmdLineProcessor::ReportSession(const TSessionOutcome& o) {
     if (o.Stopped) std::cerr << " (stopped)";
     if (o.ErrorLimitReached) std::cerr << " (error limit reached)";
     if (o.BadFileFailures > 0) std::cerr << " (rejected rows could not be kept in the bad-record file)";
+    if (o.IndexFailures > 0) std::cerr << " (indexes of created tables failed)";
     if (!o.FailedItems.empty()) {
       std::cerr << "; failed or partly converted:";
       for (const auto& n : o.FailedItems) std::cerr << " " << n;

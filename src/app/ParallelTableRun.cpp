@@ -132,12 +132,12 @@ std::string TPartItemResult::Format() const {
   return "item\t" + std::to_string(Index) + "\t" + (Skipped ? "1" : "0") + "\t" + std::to_string(Records) + "\t" +
          std::to_string(Errors) + "\t" + (FailedOutright ? "1" : "0") + "\t" + std::to_string(Committed) + "\t" +
          std::to_string(BadFileFailures) + "\t" + (ErrorLimitReached ? "1" : "0") + "\t" + (Complete ? "1" : "0") +
-         "\t" + (Listed ? "1" : "0") + "\t" + Escape(ListedName);
+         "\t" + (Listed ? "1" : "0") + "\t" + Escape(ListedName) + "\t" + (IndexesFailed ? "1" : "0");
 }
 
 bool TPartItemResult::Parse(const std::string& line, TPartItemResult& out) {
   std::vector<std::string> f = SplitTabs(line);
-  if (f.size() != 12 || f[0] != "item") return false;
+  if (f.size() != 13 || f[0] != "item") return false;
   TPartItemResult r;
   std::int64_t index = 0, bad = 0;
   auto flag = [](const std::string& s, bool& b) {
@@ -147,7 +147,8 @@ bool TPartItemResult::Parse(const std::string& line, TPartItemResult& out) {
   };
   if (!ToInt64(f[1], index) || index < 0 || !flag(f[2], r.Skipped) || !ToInt64(f[3], r.Records) ||
       !ToInt64(f[4], r.Errors) || !flag(f[5], r.FailedOutright) || !ToInt64(f[6], r.Committed) || !ToInt64(f[7], bad) ||
-      !flag(f[8], r.ErrorLimitReached) || !flag(f[9], r.Complete) || !flag(f[10], r.Listed))
+      !flag(f[8], r.ErrorLimitReached) || !flag(f[9], r.Complete) || !flag(f[10], r.Listed) ||
+      !flag(f[12], r.IndexesFailed))
     return false;
   r.Index = static_cast<int>(index);
   r.BadFileFailures = static_cast<int>(bad);
@@ -380,6 +381,7 @@ TSessionOutcome TParallelTableRun::Run() {
           failedCommitted += r.Committed;
       }
       outcome.BadFileFailures += r.BadFileFailures;
+      if (r.IndexesFailed) ++outcome.IndexFailures;
       outcome.ErrorLimitReached = outcome.ErrorLimitReached || r.ErrorLimitReached;
       if (r.Listed) outcome.FailedItems.push_back(r.ListedName);
       allComplete = allComplete && r.Complete;
@@ -492,11 +494,13 @@ void TParallelPart::Report(const TConvertSessionExecutor& e) {
   r.FailedOutright = e.ItemsFailedOutright > Before_.Failed;
   r.Committed = (e.FailedItemsCommitted < 0 || Before_.Committed < 0) ? -1 : e.FailedItemsCommitted - Before_.Committed;
   r.BadFileFailures = e.BadFileFailures - Before_.BadFile;
+  r.IndexesFailed = e.IndexFailures > Before_.Index;
   r.ErrorLimitReached = e.ErrorLimitReached && !Before_.ErrorLimit;
   r.Listed = e.FailedItems.size() > Before_.Listed;
   if (r.Listed) r.ListedName = e.FailedItems.back();
   r.Complete =
-      r.Skipped || (!r.FailedOutright && !r.ErrorLimitReached && r.BadFileFailures == 0 && !(r.Listed && e.WasStopped));
+      r.Skipped || (!r.FailedOutright && !r.ErrorLimitReached && r.BadFileFailures == 0 && !r.IndexesFailed &&
+                    !(r.Listed && e.WasStopped));
   Append(r.Format());
 }
 
@@ -516,6 +520,7 @@ void TParallelPart::Attach(TConvertSessionExecutor& executor, TPartOutputer& out
     Before_.Failed = executor.ItemsFailedOutright;
     Before_.Skipped = executor.ItemsSkipped;
     Before_.BadFile = executor.BadFileFailures;
+    Before_.Index = executor.IndexFailures;
     Before_.Listed = executor.FailedItems.size();
     Before_.ErrorLimit = executor.ErrorLimitReached;
     // After the last table the totals go to the process's own log.

@@ -43,6 +43,7 @@ struct TSessionOutcome {
   bool ErrorLimitReached = false;
   bool Stopped = false;
   int BadFileFailures = 0;
+  int IndexFailures = 0;  //!< items whose rows are loaded but some indexes failed
   std::int64_t TotalRecords = 0;
   //! The rows left in the targets: TotalRecords with the rows failed items
   //! committed (the summary on standard output).
@@ -50,7 +51,9 @@ struct TSessionOutcome {
   std::int64_t TotalErrors = 0;
   std::vector<std::string> FailedItems;
   //! True when it failed in any way (the run's status is then "failed").
-  bool Failed() const { return !Ok || ItemsFailedOutright > 0 || ErrorLimitReached || Stopped || BadFileFailures > 0; }
+  bool Failed() const {
+    return !Ok || ItemsFailedOutright > 0 || ErrorLimitReached || Stopped || BadFileFailures > 0 || IndexFailures > 0;
+  }
 };
 
 //! What one table of a run split over processes ended with: one line of a
@@ -64,6 +67,7 @@ struct TPartItemResult {
   std::int64_t Committed = 0;  //!< rows committed by a failed table; -1 unknown
   int BadFileFailures = 0;
   bool ErrorLimitReached = false;
+  bool IndexesFailed = false;
   bool Complete = false;  //!< copied to its end with nothing failed, stopped or lost
   bool Listed = false;    //!< among the failed (or partly converted) tables
   std::string ListedName;
@@ -156,7 +160,7 @@ class TParallelPart {
   int Part_ = 0;
   struct TCounters {
     std::int64_t Records = 0, Errors = 0, Committed = 0;
-    int Failed = 0, Skipped = 0, BadFile = 0;
+    int Failed = 0, Skipped = 0, BadFile = 0, Index = 0;
     std::size_t Listed = 0;
     bool ErrorLimit = false;
   } Before_;

@@ -72,6 +72,26 @@ bool IsEmptyValueMark(const std::string& text) {
 
 bool IsNullText(const std::string& text) { return text == "null" || text == "(null)"; }
 
+std::string IndexKeysOfDefinition(std::string_view definition, std::string_view marker) {
+  std::size_t i = 0;
+  while (i < definition.size()) {
+    char c = definition[i];
+    char close = c == '\'' ? '\'' : c == '"' ? '"' : c == '`' ? '`' : c == '[' ? ']' : 0;
+    if (close) {
+      // A quoted stretch ends at its closing character; a doubled one stays inside.
+      std::size_t j = i + 1;
+      while (j < definition.size() && !(definition[j] == close && (j + 1 >= definition.size() || definition[j + 1] != close)))
+        j += definition[j] == close ? 2 : 1;
+      i = j + 1;
+      continue;
+    }
+    if (definition.size() - i >= marker.size() && SameText(definition.substr(i, marker.size()), marker))
+      return std::string(Trim(definition.substr(i)));
+    ++i;
+  }
+  return {};
+}
+
 bool IsVarcharType(const std::string& typeText) {
   return typeText.find("varchar") != std::string::npos && typeText.find('(') != std::string::npos &&
          typeText.find(')') != std::string::npos;

@@ -23,6 +23,13 @@ std::string MakeUniqueName(const std::string& name, int maxLength, int digits);
 bool IsEmptyValueMark(const std::string& text);
 //! True for "null" and "(null)" (exact case).
 bool IsNullText(const std::string& text);
+//! What follows the table's name in a CREATE INDEX statement as a catalog
+//! gives it back: from the first occurrence of marker (compared without
+//! case) outside quoted names and literals ('..', "..", [..], `..`), marker
+//! included; "" when it has none. PostgreSQL's pg_get_indexdef with marker
+//! "using " gives "USING btree (lower(name)) WHERE ..."; SQLite's statement
+//! with marker "(" gives "(lower(name)) WHERE ...".
+std::string IndexKeysOfDefinition(std::string_view definition, std::string_view marker);
 //! True when the text contains "varchar", "(" and ")".
 bool IsVarcharType(const std::string& typeText);
 //! Replaces "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#", "#ss#" (any case) by the

@@ -21,6 +21,12 @@ class TTableInfo {
   TNameValueList DefaultValues;      //!< name=default text as the catalog has it
   TNameValueList IndexColumns;       //!< index name=column names joined by ","
   TNameValueList IndexKinds;         //!< index name="UNIQUE"/"NON_UNIQUE"; columns enter "No"
+  //! index name=what follows the table's name in the source's CREATE INDEX
+  //! ("using btree (lower(name)) where ...", "(lower(name))"), for indexes
+  //! that are not plain column lists: expression keys or a WHERE part. Only
+  //! a target of the source's kind can take it; IndexColumns then holds the
+  //! keys as the catalog shows them, for reading only.
+  TNameValueList IndexDefinitions;
 
   //! The key columns in the order PrimaryKeyFlags lists them (key order for
   //! the dictionaries of this layer).

@@ -98,12 +98,8 @@ const TypeTable& FromTable(const std::string& kind, bool db2CharAsVarchar) {
   };
   // SQLite and PostgreSQL text is Unicode, so their character types map to
   // the national (Unicode) types of targets that distinguish them.
+  // Every integer spelling of SQLite maps to bigint, by SqliteIntegerWord.
   static const TypeTable sqlite = {
-      {"integer", "bigint"},  // SQLite integers are 64-bit (and the rowid is one)
-      {"int", "int"},
-      {"bigint", "bigint"},
-      {"smallint", "smallint"},
-      {"tinyint", "tinyint"},
       {"boolean", "bit"},
       {"bool", "bit"},
       {"real", "real"},
@@ -340,6 +336,18 @@ bool TakesSuffix(const std::string& kind, const std::string& word) {
   return s && s->count(word);
 }
 
+// SQLite stores the integers of every column in 64 bits, whatever its
+// declared spelling ("int", "smallint", "unsigned big int", "int2" ...): a
+// column declared INT holds 3000000000 as well as one declared BIGINT, so
+// each such spelling is mapped by what the column can hold.
+bool SqliteIntegerWord(const std::string& word) {
+  static const std::set<std::string> spellings = {"int",  "integer", "tinyint", "smallint", "mediumint",
+                                                  "bigint", "int2",    "int4",    "int8"};
+  for (const std::string& token : Split(word, " "))
+    if (spellings.count(Trim(token))) return true;
+  return false;
+}
+
 bool IsKnownKind(const std::string& kind) {
   return kind == "DB2" || kind == "MsSql" || kind == "Sqlite" || kind == "Postgres";
 }
@@ -508,6 +516,7 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
   const TypeTable& from = FromTable(SourceKind_, TDBImportSettings::DB2CharAsVarchar());
   auto f = from.find(word);
   std::string neutral = f == from.end() ? "other" : f->second;
+  if (SourceKind_ == "Sqlite" && SqliteIntegerWord(word)) neutral = "bigint";
   bool modern = TargetKind_ != "MsSql" || GetSqlServerVersion() >= 10;
   const TypeTable& to = ToTable(TargetKind_, modern);
   auto g = to.find(neutral);

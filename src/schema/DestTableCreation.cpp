@@ -110,17 +110,35 @@ void TTableInfoMapper::MapInfo(TTableInfo& info, const std::string& sourceKind, 
     }
   }
 
+  // Indexes on expressions or over part of the rows are written in the
+  // source kind's SQL: only a target of that kind can take them.
+  Notes_.clear();
+  auto leaveOut = [&](const std::string& index, const std::string& why) {
+    std::string note = "Index " + index + " of " + info.TableName + " is not created: " + why;
+    TLog::Logger().Info("TTableInfoMapper: " + note);
+    Notes_.push_back(note);
+    info.IndexColumns.SetValue(index, "");
+    info.IndexKinds.SetValue(index, "");
+    info.IndexDefinitions.SetValue(index, "");
+  };
+  for (std::size_t i = info.IndexColumns.Count(); i-- > 0;) {
+    const std::string index = info.IndexColumns.Name(i);
+    const std::string* definition = info.IndexDefinitions.Find(index);
+    if (!definition || definition->empty()) continue;
+    if (differ)
+      leaveOut(index, "it is an index on expressions or on part of the rows (" + *definition + "), written for " +
+                          from + ", which " + to + " does not read");
+  }
   // Indexes and keys on columns the target cannot index.
   for (std::size_t i = info.IndexColumns.Count(); i-- > 0;) {
     const std::string index = info.IndexColumns.Name(i);
+    const std::string* definition = info.IndexDefinitions.Find(index);
+    if (definition && !definition->empty()) continue;  // its keys are no column list
     std::vector<std::string> columns = info.IndexColumnList(index);
     bool bad = std::any_of(columns.begin(), columns.end(),
                            [&](const std::string& c) { return IsNonIndexableType(to, info.ColumnTypes.Value(c)); });
     if (!bad) continue;
-    TLog::Logger().Info("TTableInfoMapper: index " + index + " on " + info.IndexColumns.ValueAt(i) +
-                        " is not created: " + to + " cannot index its column type");
-    info.IndexColumns.SetValue(index, "");
-    info.IndexKinds.SetValue(index, "");
+    leaveOut(index, "on " + info.IndexColumns.ValueAt(i) + ", " + to + " cannot index its column type");
   }
   for (const auto& column : info.Columns)
     if (info.IsPrimaryKey(column) && IsNonIndexableType(to, info.ColumnTypes.Value(column))) {
@@ -191,6 +209,7 @@ std::string TCreateDestTableCommand::CreateFromSourceTable(TDBDictionary& source
   TTableInfoMapper mapper(sourceDictionary);
   mapper.SetTargetServerVersionText(targetServerVersionText);
   Info_ = mapper.Map(sourceKind, sourceSchema, destTable, destSchema, DestKind_, sourceTable);
+  Notes_ = mapper.Notes();
   Creator_->SetTableInfo(*Info_);
   Creator_->CreateTableOnly();
   return Info_->TableName;

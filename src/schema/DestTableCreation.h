@@ -48,9 +48,13 @@ class TTableInfoMapper {
                                   const std::string& destKind, const std::string& sourceTable);
   //! The same mapping on a description already read (changed in place).
   void MapInfo(TTableInfo& info, const std::string& sourceKind, const std::string& destKind);
+  //! What the last mapping left out of the table and why, one line each
+  //! ("Index ix of T is not created: ..."), for the run's log.
+  const std::vector<std::string>& Notes() const { return Notes_; }
 
  private:
   TDBDictionary* Dictionary_ = nullptr;
+  std::vector<std::string> Notes_;
   TDBFieldTypeMap TypeMap_;
 };
 
@@ -102,9 +106,12 @@ class TCreateDestTableCommand {
   TTableCreator& Creator() { return *Creator_; }
   //! The description last created (null before).
   const TTableInfo* Info() const { return Info_.get(); }
+  //! What the mapping of the last CreateFromSourceTable left out (see TTableInfoMapper::Notes).
+  const std::vector<std::string>& Notes() const { return Notes_; }
 
  private:
   std::string DestKind_;
+  std::vector<std::string> Notes_;
   std::unique_ptr<TTableCreator> Creator_;
   std::unique_ptr<TTableInfo> Info_;
 };

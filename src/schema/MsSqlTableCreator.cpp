@@ -52,4 +52,10 @@ std::string TMsSqlTableCreator::DateTimeLiteral(const std::string& columnType, c
   return "'" + value.StandardText() + "'";
 }
 
+std::string TMsSqlTableCreator::GetUniqueIndexFilter(const std::vector<std::string>& nullableColumns) const {
+  std::vector<std::string> conditions;
+  for (const auto& column : nullableColumns) conditions.push_back(column + " is not null");
+  return " where " + Join(conditions, " and ");
+}
+
 }  // namespace velmora

@@ -21,6 +21,11 @@ class TMsSqlTableCreator : public TTableCreator {
   //! a date column ('yyyymmdd' for datetime and smalldatetime, which read
   //! 'yyyy-mm-dd' by DATEFORMAT), 'hh:mm:ss[.f]' for a time column.
   std::string DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const override;
+  //! " where [c] is not null[ and ...]": a SQL Server unique index admits a
+  //! single NULL (NULLs count as equal), so a nullable column of the source,
+  //! which may hold many NULLs, is indexed by a filtered index over its
+  //! non-NULL values; among those it is as unique as the source's.
+  std::string GetUniqueIndexFilter(const std::vector<std::string>& nullableColumns) const override;
 
  protected:
   //! SQL Server converts a quoted default to the column's type, so every

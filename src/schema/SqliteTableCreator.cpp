@@ -32,11 +32,11 @@ std::string TSqliteTableCreator::MapDefaultFunction(const std::string& text) con
   }
 }
 
-std::string TSqliteTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const {
+std::string TSqliteTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& keys) const {
   std::string schema = Trim(TableInfo().Schema);
   std::string qualifiedName = schema.empty() ? name : Helper().QuoteName(schema) + "." + name;
   return "create " + std::string(unique ? "unique " : "") + "index " + qualifiedName + " on " +
-         Helper().QuoteName(Trim(TableInfo().TableName)) + " (" + columns + ")";
+         Helper().QuoteName(Trim(TableInfo().TableName)) + " " + keys;
 }
 
 void TSqliteTableCreator::AdjustColumn(TFieldInfo& field, std::size_t keyCount) const {

@@ -19,7 +19,7 @@ class TSqliteTableCreator : public TTableCreator {
   std::string MapDefaultFunction(const std::string& text) const override;
   //! SQLite names the schema on the index, not on the table:
   //! "create index "main".ix on "T" (...)".
-  std::string GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const override;
+  std::string GetIndexSQL(bool unique, const std::string& name, const std::string& keys) const override;
 
  protected:
   void AdjustColumn(TFieldInfo& field, std::size_t keyCount) const override;

@@ -23,6 +23,13 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
+// The source's definition of an index that is not a plain column list, when
+// the description carries one.
+const std::string* FindIndexDefinition(const TTableInfo& info, const std::string& index) {
+  const std::string* definition = info.IndexDefinitions.Find(index);
+  return definition && !Trim(*definition).empty() ? definition : nullptr;
+}
+
 bool HasNoCase(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
 }
@@ -118,17 +125,13 @@ std::string TTableCreator::GetDefaultClause() const {
 
 void TTableCreator::PrepareKeyFlags() {
   TTableInfo& info = TableInfo();
-  // Columns of the key and of single-column unique indexes must not be NULL.
-  // NOT NULL marks the description already carries are kept: the target
-  // should refuse what the source refused.
+  // Key columns must not be NULL. Every other column keeps the nullability
+  // the description carries: a column of a unique index may hold NULLs in the
+  // source, and making it NOT NULL would refuse those rows (the kinds whose
+  // unique indexes admit one NULL only get an index that admits several, see
+  // GetUniqueIndexFilter).
   for (const auto& column : info.Columns)
     if (info.IsPrimaryKey(column)) info.NotNullFlags.SetValue(column, "-1");
-  for (std::size_t i = 0; i < info.IndexColumns.Count(); ++i) {
-    const std::string& index = info.IndexColumns.Name(i);
-    std::vector<std::string> columns = info.IndexColumnList(index);
-    if (UpperCase(info.IndexKinds.Value(index)) == "UNIQUE" && columns.size() == 1)
-      info.NotNullFlags.SetValue(columns.front(), "-1");
-  }
 }
 
 std::string TTableCreator::CutName(const std::string& name, int limit) const {
@@ -231,10 +234,22 @@ void TTableCreator::BuildIndexSQLs() {
     }
     used.push_back(name);
 
-    std::vector<std::string> quoted;
-    for (const auto& c : columns) quoted.push_back(Helper_->QuoteName(FinalColumnName(c)));
     bool unique = UpperCase(info.IndexKinds.Value(index)) == "UNIQUE";
-    IndexSQLs_.push_back(GetIndexSQL(unique, ObjectName(*Helper_, name), Join(quoted, ",")));
+    std::string keys;
+    if (const std::string* definition = FindIndexDefinition(info, index)) {
+      // An expression or partial index of the same kind: its keys and
+      // options as the source wrote them.
+      keys = *definition;
+    } else {
+      std::vector<std::string> quoted, nullable;
+      for (const auto& c : columns) {
+        quoted.push_back(Helper_->QuoteName(FinalColumnName(c)));
+        if (!info.IsNotNull(c)) nullable.push_back(quoted.back());
+      }
+      keys = "(" + Join(quoted, ",") + ")";
+      if (unique && !nullable.empty()) keys += GetUniqueIndexFilter(nullable);
+    }
+    IndexSQLs_.push_back(GetIndexSQL(unique, ObjectName(*Helper_, name), keys));
   }
 }
 
@@ -245,9 +260,9 @@ std::string TTableCreator::FinalColumnName(const std::string& column) const {
   return column;
 }
 
-std::string TTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const {
-  return "create " + std::string(unique ? "unique " : "") + "index " + name + " on " + GetQualifiedTableName() + " (" +
-         columns + ")";
+std::string TTableCreator::GetIndexSQL(bool unique, const std::string& name, const std::string& keys) const {
+  return "create " + std::string(unique ? "unique " : "") + "index " + name + " on " + GetQualifiedTableName() + " " +
+         keys;
 }
 
 std::string TTableCreator::GetSQLText() const {

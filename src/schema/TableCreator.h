@@ -69,9 +69,15 @@ class TTableCreator : public TObject {
   //! given type, in a form the kind reads whatever its date settings. Base:
   //! "'yyyy-mm-dd hh:mm:ss[.f]'" (a date alone, a time alone as they are).
   virtual std::string DateTimeLiteral(const std::string& columnType, const TDefaultDateTime& value) const;
-  //! "create [unique ]index <name> on <table> (<columns>)"; name and columns
-  //! come quoted as needed.
-  virtual std::string GetIndexSQL(bool unique, const std::string& name, const std::string& columns) const;
+  //! "create [unique ]index <name> on <table> <keys>"; the name comes quoted
+  //! as needed, keys is the bracketed column list (quoted) with the filter of
+  //! GetUniqueIndexFilter, or the source's definition of an expression index.
+  virtual std::string GetIndexSQL(bool unique, const std::string& name, const std::string& keys) const;
+  //! What follows the column list of a unique index that has nullable
+  //! columns (given quoted), so that the index admits several rows with NULL
+  //! in them as the sources do. Base: nothing (the kind's unique index
+  //! already admits them).
+  virtual std::string GetUniqueIndexFilter(const std::vector<std::string>& nullableColumns) const { return {}; }
   //! Statements to run after the rows are loaded (PostgreSQL moves identity
   //! sequences past the loaded keys). Built by BuildSQL.
   virtual std::vector<std::string> GetAfterLoadSQLs() const { return {}; }

@@ -300,6 +300,7 @@ void TConvertSessionExecutor::Convert() {
       if (destColumns && destColumns->IsNewTable) {
         Record([&] { RunState_->RecordCreated(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
         destColumns->CreateDestItem();
+        for (const std::string& note : destColumns->CreationNotes()) Output(itemName + ": " + note);
       }
       if (beginsUnit) {
         Record([&] { RunState_->RecordStarted(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
@@ -342,12 +343,18 @@ void TConvertSessionExecutor::Convert() {
         continue;
       }
     }
+    bool indexesOk = true;
     try {
       // A table created for this item gets its indexes after its rows.
       if (destColumns) destColumns->CreateDestIndexes();
     } catch (const std::exception& e) {
-      TLog::Logger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
-      Output(e.what());
+      // The rows are in, but the table is not what the source has: a failed
+      // part of the item, and the run's status says so.
+      indexesOk = false;
+      ++IndexFailures;
+      const std::string text = itemName + ": its rows are loaded, but creating its indexes failed\r\n" + e.what();
+      Output(text);
+      TLog::Logger().Error(text);
     }
     // Rejected rows the bad-record file could not keep are lost: a resumed
     // run copies the table again.
@@ -356,7 +363,7 @@ void TConvertSessionExecutor::Convert() {
     TotalRecords += st.SucceededRows;
     TotalErrors += st.ErrorCount;
     if (!st.StopMessage.empty()) ErrorLimitReached = true;
-    const bool complete = !Converter_.IsStopped() && st.StopMessage.empty() && badFileOk;
+    const bool complete = !Converter_.IsStopped() && st.StopMessage.empty() && badFileOk && indexesOk;
     if (!complete) allDone = false;
     if (complete && nton && RunState_) {
       try {
@@ -368,7 +375,7 @@ void TConvertSessionExecutor::Convert() {
         allDone = false;
       }
     }
-    if (Converter_.IsStopped() || st.ErrorCount > 0) {
+    if (Converter_.IsStopped() || st.ErrorCount > 0 || !indexesOk) {
       FailedItems.push_back(itemName);
       ItemDone("Partly");
     } else {

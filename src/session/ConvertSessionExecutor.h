@@ -93,6 +93,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   //! Items whose bad-record file could not be written: their rejected rows
   //! are not all kept.
   int BadFileFailures = 0;
+  //! Items created by the run whose rows are loaded but some of whose
+  //! indexes failed: a failed part of the item, which is then not complete.
+  int IndexFailures = 0;
   //! Every item ran to its end (or was skipped as done) with nothing failed,
   //! stopped or lost: what a "complete" record in the run state says.
   bool Completed = false;

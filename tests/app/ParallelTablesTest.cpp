@@ -513,9 +513,11 @@ TEST(ParallelTableSplit, ResultLinesRoundTrip) {
   r.ErrorLimitReached = true;
   r.Listed = true;
   r.ListedName = "we\tird\\ \"na\r\nme\\";
+  r.IndexesFailed = true;
   TPartItemResult back;
   ASSERT_TRUE(TPartItemResult::Parse(r.Format(), back));
   EXPECT_EQ(back.Format(), r.Format());
+  EXPECT_TRUE(back.IndexesFailed);
   EXPECT_EQ(back.ListedName, r.ListedName);
   EXPECT_EQ(back.Committed, -1);
   const std::string line = r.Format();

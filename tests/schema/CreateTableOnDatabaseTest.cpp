@@ -72,8 +72,9 @@ TEST_P(CreateTableOnDatabase, CopiesKeysDefaultsIndexesAndQuotedNames) {
   EXPECT_EQ(copy->Columns, source->Columns);
   EXPECT_EQ(copy->ColumnTypes.Text(), source->ColumnTypes.Text());
   EXPECT_EQ(copy->PrimaryKeyColumns(), (std::vector<std::string>{"Order Id", "Line No"}));
-  for (const char* c : {"Order Id", "Line No", "Amount", "Code\"X"}) EXPECT_TRUE(copy->IsNotNull(c)) << c;
-  EXPECT_FALSE(copy->IsNotNull("Qty"));
+  for (const char* c : {"Order Id", "Line No", "Amount"}) EXPECT_TRUE(copy->IsNotNull(c)) << c;
+  // The unique index's column stays as nullable as the source's.
+  for (const char* c : {"Qty", "Code\"X"}) EXPECT_FALSE(copy->IsNotNull(c)) << c;
   for (const auto& column : source->Columns)
     EXPECT_EQ(SimplifyDefaultValue(copy->DefaultValues.Value(column)),
               SimplifyDefaultValue(source->DefaultValues.Value(column)))

@@ -146,7 +146,15 @@ TEST(DBFieldTypeMap, EveryPairOfKinds) {
       {"Postgres", "DB2", "integer", "integer"},
       {"Postgres", "Sqlite", "bigint", "bigint"},
       {"Sqlite", "Postgres", "integer", "bigint"},
-      {"Sqlite", "MsSql", "int", "int"},
+      // SQLite holds 64-bit integers in a column of any integer spelling
+      {"Sqlite", "MsSql", "int", "bigint"},
+      {"Sqlite", "Postgres", "INT", "bigint"},
+      {"Sqlite", "DB2", "smallint", "bigint"},
+      {"Sqlite", "Postgres", "tinyint", "bigint"},
+      {"Sqlite", "Postgres", "mediumint", "bigint"},
+      {"Sqlite", "Postgres", "int8", "bigint"},
+      {"Sqlite", "Postgres", "unsigned big int", "bigint"},
+      {"Sqlite", "MsSql", "integer unsigned", "bigint"},
       {"DB2", "Postgres", "bigint", "bigint"},
       {"DB2", "Sqlite", "integer", "integer"},
       // exact decimals

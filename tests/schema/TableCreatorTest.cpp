@@ -141,21 +141,28 @@ TEST(TableCreator, IndexStatements) {
                                   "create index MyIndex_ORDERS on \"ORDERS\" (\"B\")",
                                   "create index My_Index_ORDERS on \"ORDERS\" (\"A\")",
                               }));
-  // a unique single-column index makes its column NOT NULL; a composite one does not
-  EXPECT_TRUE(d.IsNotNull("CODE"));
+  // A unique index leaves its columns as nullable as the source has them:
+  // rows with NULL there are the source's rows too.
+  EXPECT_FALSE(d.IsNotNull("CODE"));
   EXPECT_FALSE(d.IsNotNull("A"));
+  EXPECT_EQ(db2->SQL().find("\"CODE\" varchar(255) not null"), std::string::npos) << db2->SQL();
 
   auto ms = Creator("MsSql");
   TTableInfo m = info;
   m.IndexColumns.SetValue("My.Index", "A");
   ms->SetTableInfo(m);
   ms->BuildSQL();
+  // SQL Server's unique index admits one NULL: the nullable columns' unique
+  // indexes cover their non-NULL values only; a NOT NULL column needs no filter.
+  m.NotNullFlags.SetValue("A", "-1");
   EXPECT_EQ(ms->IndexSQLs(), (std::vector<std::string>{
-                                 "create unique index IX1 on [ORDERS] ([CODE])",
-                                 "create unique index IX2 on [ORDERS] ([A],[B])",
+                                 "create unique index IX1 on [ORDERS] ([CODE]) where [CODE] is not null",
+                                 "create unique index IX2 on [ORDERS] ([A],[B]) where [A] is not null and [B] is not null",
                                  "create index MyIndex on [ORDERS] ([B])",
                                  "create index My_Index on [ORDERS] ([A])",
                              }));
+  ms->BuildSQL();
+  EXPECT_EQ(ms->IndexSQLs()[1], "create unique index IX2 on [ORDERS] ([A],[B]) where [B] is not null");
 
   // Names that clash after cleaning get a counter.
   TTableInfo clash;
@@ -168,6 +175,25 @@ TEST(TableCreator, IndexStatements) {
   c->BuildSQL();
   EXPECT_EQ(c->IndexSQLs(),
             (std::vector<std::string>{"create index IXA on [T] ([A])", "create index IXA_1 on [T] ([A])"}));
+}
+
+// An index on an expression, or over part of the rows, is made from the
+// source's own definition (the mapping keeps it only for the same kind).
+TEST(TableCreator, IndexFromTheSourcesDefinition) {
+  TTableInfo info;
+  info.TableName = "T";
+  info.Columns = {"js", "x"};
+  info.IndexColumns.SetValue("ix_js", "(js)::text");
+  info.IndexKinds.SetValue("ix_js", "UNIQUE");
+  info.IndexDefinitions.SetValue("ix_js", "USING btree (((js)::text)) WHERE (x IS NOT NULL)");
+  info.IndexColumns.SetValue("ix_x", "x");
+  auto pg = Creator("Postgres");
+  pg->SetTableInfo(info);
+  pg->BuildSQL();
+  EXPECT_EQ(pg->IndexSQLs(), (std::vector<std::string>{
+                                 "create unique index ix_js_T on \"T\" USING btree (((js)::text)) WHERE (x IS NOT NULL)",
+                                 "create index ix_x_T on \"T\" (\"x\")",
+                             }));
 }
 
 TEST(TableCreator, LongAndRepeatedColumnNames) {

@@ -5,6 +5,7 @@
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBQuery.h"
+#include "dbaccess/DBUtils.h"
 
 namespace velmora {
 
@@ -141,6 +142,19 @@ void TPostgresDBDictionary::GetIndexes(const std::string& schema, const std::str
     bool isUnique = unique == "1" || SameText(unique, "t") || SameText(unique, "true");
     info.IndexKinds.SetValue(index, isUnique ? "UNIQUE" : "NON_UNIQUE");
     info.IndexColumns.AppendToValue(index, q.AsString(2));
+  }
+  // Indexes on expressions or over part of the rows: a column list would
+  // name columns that do not exist, or index rows the source leaves out, so
+  // their definition is kept for a target of this kind.
+  TDBQuery d(Connection());
+  d.SetSQL(std::string("select ic.relname, pg_get_indexdef(i.indexrelid) from pg_index i join (select c.oid ") +
+           kRelation +
+           ") r on r.oid = i.indrelid join pg_class ic on ic.oid = i.indexrelid "
+           "where not i.indisprimary and (i.indexprs is not null or i.indpred is not null)");
+  BindRelation(d, schema, table);
+  for (d.Open(); !d.Eof(); d.Next()) {
+    std::string keys = IndexKeysOfDefinition(d.AsString(1), "using ");
+    if (!keys.empty()) info.IndexDefinitions.SetValue(d.AsString(0), keys);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
 #include "dbaccess/DBQuery.h"
+#include "dbaccess/DBUtils.h"
 
 namespace velmora {
 
@@ -87,15 +88,17 @@ void TSqliteDBDictionary::GetIndexes(const std::string& schema, const std::strin
   struct Index {
     std::string Name;
     bool Unique;
+    bool Partial;
   };
   std::vector<Index> indexes;
   {
     TDBQuery q(Connection());
     // origin 'pk' is the primary key's own index: described by PrimaryKeyFlags.
-    q.SetSQL("select name, \"unique\" from pragma_index_list(:tab, :sch) where origin <> 'pk' order by seq desc");
+    q.SetSQL(
+        "select name, \"unique\", partial from pragma_index_list(:tab, :sch) where origin <> 'pk' order by seq desc");
     q.ParamByName("tab").SetText(table);
     q.ParamByName("sch").SetText(SchemaArg(schema));
-    for (q.Open(); !q.Eof(); q.Next()) indexes.push_back({q.AsString(0), q.AsInteger(1) != 0});
+    for (q.Open(); !q.Eof(); q.Next()) indexes.push_back({q.AsString(0), q.AsInteger(1) != 0, q.AsInteger(2) != 0});
   }
   for (const Index& ix : indexes) {
     info.IndexKinds.SetValue(ix.Name, ix.Unique ? "UNIQUE" : "NON_UNIQUE");
@@ -104,11 +107,24 @@ void TSqliteDBDictionary::GetIndexes(const std::string& schema, const std::strin
     q.ParamByName("idx").SetText(ix.Name);
     q.ParamByName("sch").SetText(SchemaArg(schema));
     std::string columns;
+    bool expression = false;
     for (q.Open(); !q.Eof(); q.Next()) {
       if (!columns.empty()) columns += ",";
+      expression = expression || q.IsNull(0);
       columns += q.IsNull(0) ? std::string("(expression)") : q.AsString(0);
     }
     info.IndexColumns.SetValue(ix.Name, columns);
+    if (expression || ix.Partial) {
+      // A column list would name "(expression)" or index rows the source
+      // leaves out: the statement that made the index is kept for a target
+      // of this kind.
+      TDBQuery d(Connection());
+      d.SetSQL("select sql from " + MasterTable(Helper(), schema) + " where type = 'index' and name = :idx");
+      d.ParamByName("idx").SetText(ix.Name);
+      d.Open();
+      std::string keys = d.Eof() || d.IsNull(0) ? std::string() : IndexKeysOfDefinition(d.AsString(0), "(");
+      if (!keys.empty()) info.IndexDefinitions.SetValue(ix.Name, keys);
+    }
   }
 }
 

@@ -145,6 +145,11 @@ void TTableItemMapDestColumnOptions::CreateDestItem() {
   }
 }
 
+const std::vector<std::string>& TTableItemMapDestColumnOptions::CreationNotes() const {
+  static const std::vector<std::string> none;
+  return Command_ ? Command_->Notes() : none;
+}
+
 void TTableItemMapDestColumnOptions::CreateDestIndexes() {
   if (!Command_) return;
   std::unique_ptr<TCreateDestTableCommand> command = std::move(Command_);

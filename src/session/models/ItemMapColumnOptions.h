@@ -101,6 +101,9 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   //! table. Throws Exception naming the table when a side is not logged on
   //! or creation fails.
   void CreateDestItem() override;
+  //! What the creation of the last table left out of it (indexes the target
+  //! cannot take), one line each, for the run's log.
+  const std::vector<std::string>& CreationNotes() const;
   //! After the rows of a table created by CreateDestItem: its indexes (and
   //! the kind's after-load statements). Nothing for an existing table.
   //! Throws Exception naming each failed statement.
