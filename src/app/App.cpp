@@ -107,10 +107,11 @@ std::optional<std::string> TApp::ArgumentValue(const std::string& name) const {
 }
 
 std::optional<std::string> TApp::FindArgument(const std::vector<std::string>& args, const std::string& name) {
+  // Read as the command-line processor reads them (a quoted value unquoted):
+  // the kinds found here must come from the file the run then loads.
   for (const std::string& arg : args) {
-    std::size_t eq = arg.find('=');
-    if (eq == std::string::npos) continue;
-    if (SameText(arg.substr(0, eq), name)) return Trim(std::string_view(arg).substr(eq + 1));
+    if (arg.find('=') == std::string::npos) continue;
+    if (CmdArgumentName(arg) == LowerCase(Trim(name))) return CmdArgumentValue(arg);
   }
   return std::nullopt;
 }

@@ -86,7 +86,8 @@ class TApp {
   void HandleException(const std::string& message);
 
   //! The value of the first argument of that name (names without regard to
-  //! case; the value trimmed), or std::nullopt. An argument without "=" has no name.
+  //! case; the value as CmdArgumentValue reads it), or std::nullopt. An
+  //! argument without "=" has no name.
   std::optional<std::string> ArgumentValue(const std::string& name) const;
   //! The same over a given argument list.
   static std::optional<std::string> FindArgument(const std::vector<std::string>& args, const std::string& name);

@@ -38,20 +38,8 @@ std::atomic<int> StopSignal{0};
 
 extern "C" void OnStopSignal(int sig) { StopSignal = sig; }
 
-std::string NameOf(const std::string& arg) {
-  auto eq = arg.find('=');
-  return eq == std::string::npos ? std::string() : LowerCase(arg.substr(0, eq));
-}
-
-std::string ValueOf(const std::string& arg) {
-  auto eq = arg.find('=');
-  if (eq == std::string::npos) return {};
-  std::string v = Trim(arg.substr(eq + 1));
-  // A value written in double quotes (as a Windows-style command line would
-  // carry it) loses them.
-  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  return v;
-}
+std::string NameOf(const std::string& arg) { return CmdArgumentName(arg); }
+std::string ValueOf(const std::string& arg) { return CmdArgumentValue(arg); }
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -208,7 +196,20 @@ int TDBConvertCmdLineProcessor::SetUpRunState() {
 
 void TDBConvertCmdLineProcessor::FinishRunState() {
   if (!Recording_) return;
-  if (!AnyFailed_) {
+  // A run that completed needs no resume; one that failed before anything
+  // was recorded (a missing or invalid session file, a failed logon) has
+  // nothing a resumed run could skip.
+  bool recorded = State_.HasRecords();
+  if (AnyFailed_ && !recorded) {
+    // The processes of a parallel run append to the file, not to this copy.
+    try {
+      TRunState onDisk;
+      recorded = onDisk.Load(State_.FileName()) && onDisk.HasRecords();
+    } catch (const std::exception&) {
+      recorded = true;  // unreadable: left for the user to look at
+    }
+  }
+  if (!AnyFailed_ || !recorded) {
     State_.Remove();
     return;
   }
@@ -292,7 +293,11 @@ int TDBConvertCmdLineProcessor::Execute() {
     if (int status = SetUpParallel(); status >= 0) return status;
     if (int status = SetUpRunState(); status >= 0) return status;
   }
-  if (!Logon()) return kExitFailed;
+  if (!Logon()) {
+    AnyFailed_ = true;
+    if (!Part_) FinishRunState();  // a process of a parallel run leaves its parent's record alone
+    return kExitFailed;
+  }
   if (Part_) {
     // The logon came from the run's session= file; the session to copy part
     // of may be a workspace's.

@@ -79,10 +79,7 @@ bool ToInt64(const std::string& text, std::int64_t& out) {
   return true;
 }
 
-std::string NameOfArgument(const std::string& arg) {
-  auto eq = arg.find('=');
-  return eq == std::string::npos ? std::string() : LowerCase(Trim(arg.substr(0, eq)));
-}
+std::string NameOfArgument(const std::string& arg) { return CmdArgumentName(arg); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -87,6 +87,24 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string CmdArgumentName(std::string_view argument) {
+  std::size_t eq = argument.find('=');
+  return eq == std::string_view::npos ? std::string() : LowerCase(Trim(argument.substr(0, eq)));
+}
+
+std::string CmdArgumentValue(std::string_view argument) {
+  std::size_t eq = argument.find('=');
+  if (eq == std::string_view::npos) return {};
+  std::string v = Trim(argument.substr(eq + 1));
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::string CmdArgumentText(std::string_view argument) {
+  std::size_t eq = argument.find('=');
+  return eq == std::string_view::npos ? std::string() : Trim(argument.substr(eq + 1));
+}
+
 bool ContainsText(std::string_view text, std::string_view part) {
   return FindText(text, part) != std::string_view::npos;
 }

@@ -25,6 +25,21 @@ std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 //! Equal when ASCII letters are compared without case.
 bool SameText(std::string_view a, std::string_view b);
+
+//! The name of a name=value argument of the command line: the text before
+//! the first "=", trimmed and lower-cased; "" for an argument without "=".
+//! Every reader of the arguments goes through these two, so that a value
+//! means the same to each of them.
+std::string CmdArgumentName(std::string_view argument);
+//! Its value: everything after the first "=", trimmed of blanks and control
+//! characters, without one pair of enclosing double quotes (a value quoted
+//! as a Windows-style command line carries it, session="my runs/a b.uld",
+//! when no shell took them off); "" for an argument without "=".
+std::string CmdArgumentValue(std::string_view argument);
+//! Its value trimmed only: for logon settings, which run scripts quote for
+//! the shell, so that a password that itself begins and ends with a double
+//! quote arrives whole.
+std::string CmdArgumentText(std::string_view argument);
 //! Case-insensitive (ASCII) substring, prefix and suffix tests.
 bool ContainsText(std::string_view text, std::string_view part);
 bool StartsText(std::string_view text, std::string_view prefix);

@@ -13,10 +13,8 @@ namespace velmora {
 std::string CmdParamValue(const TCmdParams& pairs, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     for (const std::string& pair : pairs) {
-      std::size_t eq = pair.find('=');
-      if (eq == std::string::npos) continue;
-      if (!SameText(Trim(pair.substr(0, eq)), name)) continue;
-      std::string value = Trim(pair.substr(eq + 1));
+      if (pair.find('=') == std::string::npos || CmdArgumentName(pair) != LowerCase(name)) continue;
+      std::string value = CmdArgumentText(pair);
       if (!value.empty()) return value;
     }
   }

@@ -56,6 +56,9 @@ class TRunState {
   //! Deletes the file (a run that completed needs no resume). Never throws.
   void Remove();
   const std::string& FileName() const { return File_; }
+  //! True when the record names any item or completed session: a run that
+  //! failed before that has nothing a resumed run could skip.
+  bool HasRecords() const { return !Items_.empty() || !Complete_.empty(); }
 
   //! Appends a record and flushes it to the disk. Throw Exception naming the
   //! file and the system's reason when that fails.

@@ -14,7 +14,8 @@ std::string TDBReader::GetSourceDesc() {
 
 std::string TDBReader::GetBadFileName() {
   bool query = !SameText(SourceType, "Table");
-  return BadFileFolder() + BadFileBaseName(query ? std::string() : TableName, SQL);
+  // The folder is made with the file, at the first rejected row.
+  return BadFileFolderPath() + BadFileBaseName(query ? std::string() : TableName, SQL);
 }
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "engine/writers/BadFileCreator.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -16,6 +18,17 @@ namespace {
 // bytes per name, and "_bad.csv.bak" must still fit.
 constexpr std::size_t kMaxNameBytes = 200;
 
+// True when a file can be written at path: its folder exists and is
+// writable, and the file is missing or writable.
+bool CanWriteFileAt(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
+  fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) return false;
+  return !fs::exists(p, ec) || ::access(p.c_str(), W_OK) == 0;
+}
+
 std::uint32_t Fnv1a(std::string_view text) {
   std::uint32_t h = 2166136261u;
   for (char c : text) {
@@ -27,10 +40,12 @@ std::uint32_t Fnv1a(std::string_view text) {
 
 }  // namespace
 
+std::string BadFileFolderPath() { return DocumentsFolder() + "/Velmora/"; }
+
 std::string BadFileFolder() {
-  std::string folder = DocumentsFolder() + "/Velmora";
-  ForceFolders(folder);
-  return folder + "/";
+  std::string folder = BadFileFolderPath();
+  ForceFolders(folder.substr(0, folder.size() - 1));
+  return folder;
 }
 
 std::string BadFileBaseName(const std::string& tableName, const std::string& querySql) {
@@ -94,14 +109,12 @@ bool TBadFileCreator::EnsureOpen() {
   if (IsOpen_) return true;
   HasRows_ = false;
   try {
-    // Probe the path without emptying an existing file: the previous run's
-    // rejected rows are what the ".bak" copy is there to keep.
-    std::FILE* probe = std::fopen(FileName_.c_str(), "ab");
-    if (probe) {
-      std::fclose(probe);
-    } else {
-      FileName_ = BadFileFolder() + std::filesystem::path(FileName_).filename().string();
-    }
+    // Probe the path without creating or emptying anything: the previous
+    // run's rejected rows are what the ".bak" copy is there to keep, and a
+    // file made here would become an empty ".bak". A path that cannot be
+    // written goes to the documents folder, made now (the first rejected
+    // row): a run that rejects nothing never needs it.
+    if (!CanWriteFileAt(FileName_)) FileName_ = BadFileFolder() + std::filesystem::path(FileName_).filename().string();
     Writer_.SetFileName(FileName_);
     Writer_.BeforeWork();
     IsOpen_ = true;

@@ -29,8 +29,11 @@ namespace velmora {
 
 class TDataReader;
 
-//! The folder "Velmora" under the user's documents folder, created when
-//! missing, ending in "/". Throws Exception when it cannot be created.
+//! The folder "Velmora" under the user's documents folder, ending in "/";
+//! nothing is created.
+std::string BadFileFolderPath();
+//! BadFileFolderPath, created when missing. Throws Exception when it cannot
+//! be created.
 std::string BadFileFolder();
 //! The file name (without folder) of a source's bad-record file: the
 //! lower-cased table name + "_bad.csv". The name is made safe as a single
