@@ -166,8 +166,6 @@ void TMainWindow::WireActions() {
   connect(Action("actAbout"), &QAction::triggered, this, &TMainWindow::ShowAbout);
   connect(Action("actCreateBatchFile"), &QAction::triggered, this, &ShowCreateBatchFile);
   connect(Action("actScheduledTasks"), &QAction::triggered, this, &ShowScheduledTasks);
-  if (QToolButton* tasks = ToolButton(QStringLiteral("btnTaskList")))
-    connect(tasks, &QToolButton::clicked, this, &ShowScheduledTasks);
   connect(Action("actWindowArrange"), &QAction::triggered, Mdi_, &QMdiArea::tileSubWindows);
   connect(Action("actWindowCascade"), &QAction::triggered, Mdi_, &QMdiArea::cascadeSubWindows);
   connect(Action("actWindowClose"), &QAction::triggered, Mdi_, &QMdiArea::closeActiveSubWindow);
@@ -195,9 +193,15 @@ void TMainWindow::showEvent(QShowEvent* event) {
   if (ShownOnce_) return;
   ShownOnce_ = true;
   // On the first show, a window whose connections are not both connected
-  // asks for the logon (queued, so that the window is painted first).
-  if (!(Connected(SourceFactory()) && Connected(TargetFactory())))
-    QMetaObject::invokeMethod(this, &TMainWindow::Logon, Qt::QueuedConnection);
+  // asks for the logon (queued, so that the window is painted first); then
+  // the start-up is over, logged on or not.
+  QMetaObject::invokeMethod(
+      this,
+      [this]() {
+        if (!(Connected(SourceFactory()) && Connected(TargetFactory()))) Logon();
+        emit Started();
+      },
+      Qt::QueuedConnection);
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

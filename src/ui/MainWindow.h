@@ -91,6 +91,9 @@ class TMainWindow : public QMainWindow {
  signals:
   //! The logged-on state changed (after SyncLogonState).
   void LoggedOnChanged(bool loggedOn);
+  //! The first show's logon (asked for when a side was not connected) is
+  //! over, whatever its outcome: once per window.
+  void Started();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -41,7 +41,7 @@ class TQtBatchUI : public TBatchUI {
 //! in its panels); one without logons when there is no application object.
 void ShowCreateBatchFile();
 
-//! "Scheduled Tasks" of the Tools menu and the tool bar's task button: the task list alone, over the
+//! "Scheduled Tasks" of the Tools menu: the task list alone, over the
 //! scheduler of the installed TQtBatchUI (the default one without it).
 void ShowScheduledTasks();
 

@@ -8,6 +8,7 @@
 #include "session/models/QuerySourceOptions.h"
 #include "session/models/TableSourceOptions.h"
 #include "dbaccess/dialogs/Prompter.h"
+#include "wizard/WizardSupport.h"
 #include "wizard/controllers/ConvertExecuteController.h"
 #include "wizard/controllers/FieldMapController.h"
 #include "wizard/controllers/ItemMapController.h"
@@ -101,7 +102,7 @@ void TConvertWizard::Open() {
 
 int TConvertWizard::ShowFresh() {
   Open();
-  return Dialog_->exec();
+  return RunModal(*Dialog_);
 }
 
 void TConvertWizard::LoadSession(const std::string& file) {
@@ -115,7 +116,7 @@ void TConvertWizard::LoadSession(const std::string& file) {
 
 int TConvertWizard::ShowSession(const std::string& file) {
   LoadSession(file);
-  return Dialog_->exec();
+  return RunModal(*Dialog_);
 }
 
 std::string TConvertWizard::SourceKey() const {

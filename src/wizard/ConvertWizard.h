@@ -36,7 +36,7 @@ class TConvertWizard : public QObject {
                  QWidget* parent = nullptr);
   ~TConvertWizard() override;
 
-  //! Shows the first page modally; returns when the wizard is closed.
+  //! Shows the first page modally (RunModal); returns when the wizard is closed.
   int ShowFresh();
   //! Loads the file (Exception "Can not load session" when it cannot be),
   //! then shows the summary modally.

@@ -139,7 +139,8 @@ TEST_F(MainWindowLogon, TreeDropsTablesOnlyAfterConfirmationAndNeverViews) {
   EXPECT_EQ(tree.GetSelectedTable(), QString());
   EXPECT_FALSE(tree.MenuItem(QStringLiteral("Drop Table"))->isEnabled());
   EXPECT_FALSE(tree.MenuItem(QStringLiteral("View Table Struct"))->isEnabled());
-  EXPECT_FALSE(tree.MenuItem(QStringLiteral("Create Table"))->isEnabled());
+  // "Create Table" needs no selection.
+  EXPECT_TRUE(tree.MenuItem(QStringLiteral("Create Table"))->isEnabled());
   tree.DropSelectedTable();
   EXPECT_EQ(prompter.Last(), QStringLiteral("info: Velmora: Please select a table."));
 

@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <filesystem>
 
 #include "CrontabStandIn.h"
@@ -316,8 +315,8 @@ TEST_F(TaskSchedulerWindows, BusyWhileCrontabRunsAndErrorsAreShown) {
   EXPECT_THAT(Prompts.Shown[0].toStdString(), HasSubstr("error: Velmora: Cannot run \"" + Crontab.Command + "\""));
 }
 
-// The main window's "Create Batch File", "Scheduled Tasks" and task button
-// lead to these windows (over the crontab of VELMORA_CRONTAB, here the
+// The main window's "Create Batch File" and "Scheduled Tasks" lead to these
+// windows (over the crontab of VELMORA_CRONTAB, here the
 // stand-in).
 TEST_F(TaskSchedulerWindows, MainWindowLeadsHere) {
   const char* before = std::getenv("VELMORA_CRONTAB");
@@ -330,17 +329,13 @@ TEST_F(TaskSchedulerWindows, MainWindowLeadsHere) {
     list.findChild<QPushButton*>("btnClose")->click();
   });
   driver.Steps = {TModalDriver::On<TBatchFileDialog>([](TBatchFileDialog& d) { d.CancelButton()->click(); }),
-                  closeList, closeList};
+                  closeList};
   for (const char* name : {"actCreateBatchFile", "actScheduledTasks"}) {
     w.Action(name)->setEnabled(true);
     w.Action(name)->trigger();
   }
-  QToolButton* tasks = w.ToolButton("btnTaskList");
-  ASSERT_NE(tasks, nullptr);
-  tasks->setEnabled(true);
-  tasks->click();
   ::setenv("VELMORA_CRONTAB", saved.c_str(), 1);
-  EXPECT_EQ(driver.Shown, (QStringList{"LogonBatchFileCreateDlg", "TaskListForm", "TaskListForm"}));
+  EXPECT_EQ(driver.Shown, (QStringList{"LogonBatchFileCreateDlg", "TaskListForm"}));
   EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
 }
 
