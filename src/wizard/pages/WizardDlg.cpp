@@ -41,6 +41,10 @@ QTableView* TWizardDlg::Grid(const char* name) {
   g->setObjectName(QString::fromLatin1(name));
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->verticalHeader()->hide();
+  // Columns as wide as their titles and values (names of any length show
+  // whole), within reason; the last takes the rest of the width.
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  g->horizontalHeader()->setMaximumSectionSize(320);
   g->horizontalHeader()->setStretchLastSection(true);
   return g;
 }
