@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/Exception.h"
 #include "base/Folders.h"
@@ -34,18 +36,25 @@ TConvertSession::TConvertSession(const TConvertSessionObjectFactory& factory, st
 void TConvertSession::LoadFromFile(const std::string& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw EInputError("Session file \"" + file + "\" does not exist");
-  TTaskSession::LoadFromFile(file);
   std::string full = std::filesystem::absolute(file).lexically_normal().string();
   TMyIniFile ini(full);
   // The main section the factory read the type from, so that the type model
-  // read here describes the models made for it. A file without one reads
-  // every setting at its default.
-  std::string found = TConvertTypeOptions::MainSectionOf(ini);
-  const std::string section = found.empty() ? MainSection() : found;
+  // read here describes the models made for it. A file without one is
+  // refused: read at their defaults, its settings would name no table, and a
+  // misspelt header ("[Lead]") would run nothing and report success.
+  const std::string section = TConvertTypeOptions::MainSectionOf(ini);
+  if (section.empty()) {
+    std::vector<std::string> sections = ini.ReadSections();
+    std::string present;
+    for (const std::string& name : sections) present += (present.empty() ? "[" : ", [") + name + "]";
+    throw EInputError("Session file \"" + file + "\" has no main section [" + MainSection() + "]" +
+                      (present.empty() ? std::string("; it has no section at all") : "; its sections are " + present));
+  }
+  TTaskSession::LoadFromFile(file);
   const std::string madeFor = Type_->Describe();
   const std::string sourceType = Type_->SourceType, destType = Type_->DestType, convertType = Type_->ConvertType;
   Type_->LoadFromFile(ini, section);
-  Factory_.CompleteSessionType(*Type_, file, found);
+  Factory_.CompleteSessionType(*Type_, file, section);
   if (Type_->SourceType != sourceType || Type_->DestType != destType) {
     // The file's type changed since the models were made (a twin made to
     // compare with the file), or the caller made them for another type.

@@ -52,7 +52,8 @@ class TConvertSession : public TTaskSession {
   //! "Unload", "Import", "Export", "Convert" it has), refreshing each after
   //! it is read (which reads the databases when they are bound); the
   //! conversion type is completed as the factory's CompleteSessionType does.
-  //! Throws EInputError for a missing file, for a type that is bad or not the
+  //! Throws EInputError for a missing file, for a file without any of those
+  //! sections (naming the sections it has), for a type that is bad or not the
   //! one the models were made for, and for a value that does not parse
   //! (naming key and file), and the databases' errors; the session is then
   //! partly loaded and must not run.

@@ -221,13 +221,34 @@ TEST_F(SessionFileTest, HandWrittenSetSessionsLoad) {
   EXPECT_TRUE(again->Equals(*o));
 }
 
-TEST_F(SessionFileTest, MissingMainSectionTakesTheTypeFromTheExtension) {
-  std::string path = Dir.File("empty.ula");
-  WriteFile(path, "[SourceDB]\nDBType=DB2\n");
-  ASSERT_TRUE(Factory.IsSessionFile(path));
-  auto s = Factory.LoadSession(path);
-  EXPECT_EQ(s->ConvertTypeOptions().ConvertType, "TableSetToTableSet");
-  EXPECT_EQ(s->MiscOptions().ErrorsToAllow, 50);
+// A file without its main section would run with every setting at its
+// default: nothing, reported as a success. It is refused, naming the section
+// it lacks and those it has, so that a misspelt header is seen at once.
+TEST_F(SessionFileTest, MissingMainSectionIsRefusedByName) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"typo.uls", "[Lead]\nConvertType=TableSetToTable\n[SourceDB]\nDBType=DB2\n",
+       "has no main section [Load]; its sections are [Lead], [SourceDB]"},
+      {"typo.uld", "[Lead]\nConvertType=TableToTable\nSourceTable=T\n",
+       "has no main section [Load]; its sections are [Lead]"},
+      {"logon.ula", "[SourceDB]\nDBType=DB2\n", "has no main section [Load]; its sections are [SourceDB]"},
+      {"blank.ulq", "", "has no main section [Load]; it has no section at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = Dir.File(c.file);
+    WriteFile(path, c.text);
+    ASSERT_TRUE(Factory.IsSessionFile(path));
+    try {
+      Factory.LoadSession(path);
+      FAIL() << "loaded";
+    } catch (const EInputError& e) {
+      EXPECT_EQ(std::string(e.what()), "Session file \"" + path + "\" " + c.says);
+    }
+  }
   EXPECT_FALSE(Factory.IsSessionFile(Dir.File("upper.ULD")));
   EXPECT_FALSE(Factory.IsSessionFile(Dir.File("noext")));
 }

@@ -65,6 +65,9 @@ TOdbcTargetDialect TOdbcTargetDialect::ForKind(const std::string& kind) {
         " and tgenabled <> 'D' and (tgtype & 1) = 0 and (tgtype & 4) <> 0";
   } else if (SameText(kind, "DB2")) {
     d.SavepointSql = "savepoint %s on rollback retain cursors";
+    // DB2 takes TRUNCATE only as the first statement of a unit of work and
+    // cannot undo it: the table is emptied before the load's transaction.
+    d.EmptiesInTransaction = false;
     // One row per statement: DB2 for z/OS takes no list of rows in
     // INSERT ... VALUES (unconfirmed for the servers users run; kept safe).
   }
@@ -252,6 +255,12 @@ void TOdbcWriteChannel::Control(const std::string& pattern) {
   if (pattern.empty()) return;
   Control_->ExecDirect(ReplaceAll(pattern, "%s", "velmora_window"));
   Control_->CloseCursor();
+}
+
+void TOdbcWriteChannel::Execute(const std::string& sql) {
+  odbc::Statement st(Connection_);
+  st.ExecDirect(sql);
+  st.CloseCursor();
 }
 
 void TOdbcWriteChannel::Savepoint() { Control(Dialect_.SavepointSql); }

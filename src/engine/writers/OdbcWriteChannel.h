@@ -43,6 +43,8 @@ struct TOdbcTargetDialect {
   std::string ReleaseSavepointSql = "release savepoint %s";
   //! A failed statement leaves the transaction usable (SQLite).
   bool SurvivesFailedStatement = false;
+  //! Emptying the table can be rolled back with the load's first transaction.
+  bool EmptiesInTransaction = true;
   //! A text holding a NUL character fails its row: the driver would store
   //! only what comes before it (SQLite), or the server cannot hold it
   //! (PostgreSQL).
@@ -91,6 +93,8 @@ class TOdbcWriteChannel : public TWriteChannel {
   void Savepoint() override;
   void RollbackToSavepoint() override;
   void ReleaseSavepoint() override;
+  void Execute(const std::string& sql) override;
+  bool EmptiesInTransaction() const override { return Dialect_.EmptiesInTransaction; }
   bool SurvivesFailedStatement() const override { return Dialect_.SurvivesFailedStatement; }
   bool CanWriteMany() const override { return true; }
   void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;

@@ -269,6 +269,13 @@ void TPgCopyChannel::Rollback() noexcept {
 void TPgCopyChannel::Savepoint() { Exec((TakeBegin() + "savepoint velmora_window").c_str()); }
 void TPgCopyChannel::RollbackToSavepoint() { Exec("rollback to savepoint velmora_window"); }
 void TPgCopyChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window"); }
+void TPgCopyChannel::Execute(const std::string& sql) {
+  PGresult* res = PQexec(Conn_, (TakeBegin() + sql).c_str());
+  bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  PQclear(res);
+  if (!ok) throw Exception(msg);
+}
 
 bool TPgCopyChannel::IsFatal(const std::exception&) const { return PQstatus(Conn_) != CONNECTION_OK; }
 

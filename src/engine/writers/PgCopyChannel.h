@@ -66,6 +66,7 @@ class TPgCopyChannel : public TWriteChannel {
   void Savepoint() override;
   void RollbackToSavepoint() override;
   void ReleaseSavepoint() override;
+  void Execute(const std::string& sql) override;
   bool CanWriteMany() const override { return true; }
   void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;
   bool CanStream() const override { return true; }

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "engine/writers/GeneratedColumns.h"
 #include "engine/writers/IdentityColumns.h"
 #include "engine/writers/PgCopyChannel.h"
 #include "engine/writers/UpsertKeyCheck.h"
@@ -39,7 +40,11 @@ void TPostgresWriter::AfterWork() {
   Copy_.reset();
 }
 
-void TPostgresWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *TableStruct_); }
+void TPostgresWriter::CheckBeforeLoad() {
+  RefuseWrittenGeneratedColumns(*Connection_, *TableStruct_,
+                                PostgresGeneratedColumnsSql(TableStruct_->Schema, TableStruct_->TableName));
+  CheckOnConflictUpsertKey(*Connection_, *TableStruct_);
+}
 
 void TPostgresWriter::BeforeLoad() {
   IdentityColumns_ =

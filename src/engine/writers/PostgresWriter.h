@@ -27,8 +27,9 @@ class TPostgresWriter : public TUniDBWriter {
  protected:
   std::string ChooseWriteMode() override;
   std::unique_ptr<TWriteChannel> MakeChannel(const std::string& mode, const std::vector<TColumnBinding>& cols) override;
-  //! An upsert (INSERT ... ON CONFLICT) needs a primary key or unique index
-  //! on its key columns: throws Exception before the first row without one.
+  //! Throws Exception before the first row when a written column is one the
+  //! server generates always (GeneratedColumns.h), and for an upsert (INSERT
+  //! ... ON CONFLICT) without a primary key or unique index on its keys.
   void CheckBeforeLoad() override;
   //! Finds the written identity columns; a catalog error is logged (debug).
   void BeforeLoad() override;

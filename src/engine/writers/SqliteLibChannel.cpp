@@ -101,6 +101,15 @@ void TSqliteLibChannel::Rollback() noexcept {
 void TSqliteLibChannel::Savepoint() { Exec("savepoint velmora_window"); }
 void TSqliteLibChannel::RollbackToSavepoint() { Exec("rollback to savepoint velmora_window"); }
 void TSqliteLibChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window"); }
+void TSqliteLibChannel::Execute(const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(Db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    throw TSqliteError(rc, msg);
+  }
+}
 
 bool TSqliteLibChannel::IsFatal(const std::exception& error) const {
   if (auto* e = dynamic_cast<const TSqliteError*>(&error)) return IsFatalCode(e->Code);

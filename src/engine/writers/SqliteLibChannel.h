@@ -41,6 +41,7 @@ class TSqliteLibChannel : public TWriteChannel {
   void Savepoint() override;
   void RollbackToSavepoint() override;
   void ReleaseSavepoint() override;
+  void Execute(const std::string& sql) override;
   bool SurvivesFailedStatement() const override { return true; }
   bool CanWriteMany() const override { return true; }
   void WriteMany(const TRowBlock& rows, const std::vector<int>& which) override;

@@ -5,13 +5,18 @@
 #include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "engine/writers/GeneratedColumns.h"
 #include "engine/writers/SqliteLibChannel.h"
 #include "engine/writers/UpsertKeyCheck.h"
 #include "schema/TableStruct.h"
 
 namespace velmora {
 
-void TSqliteWriter::CheckBeforeLoad() { CheckOnConflictUpsertKey(*Connection_, *TableStruct_); }
+void TSqliteWriter::CheckBeforeLoad() {
+  RefuseWrittenGeneratedColumns(*Connection_, *TableStruct_,
+                                SqliteGeneratedColumnsSql(TableStruct_->Schema, TableStruct_->TableName));
+  CheckOnConflictUpsertKey(*Connection_, *TableStruct_);
+}
 
 std::unique_ptr<TWriteChannel> TSqliteWriter::MakeChannel(const std::string& mode,
                                                           const std::vector<TColumnBinding>& cols) {

@@ -11,8 +11,9 @@ namespace velmora {
 
 class TSqliteWriter : public TUniDBWriter {
  protected:
-  //! An upsert (INSERT ... ON CONFLICT) needs a primary key or unique index
-  //! on its key columns: throws Exception before the first row without one.
+  //! Throws Exception before the first row when a written column is a
+  //! generated column (GeneratedColumns.h), and for an upsert (INSERT ...
+  //! ON CONFLICT) without a primary key or unique index on its keys.
   void CheckBeforeLoad() override;
   //! VELMORA_SQLITE_DIRECT_WRITE=0 writes every row through the driver (for comparisons).
   std::unique_ptr<TWriteChannel> MakeChannel(const std::string& mode, const std::vector<TColumnBinding>& cols) override;

@@ -1,7 +1,8 @@
 #include "engine/writers/UniDBWriter.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
-#include "base/Log.h"
 #include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
@@ -45,6 +46,7 @@ std::vector<TColumnBinding> TUniDBWriter::DescribeColumns() {
     throw Exception(sql + "\r\n" + e.what());
   }
   std::vector<TColumnBinding> cols(names.size());
+  const std::vector<std::string> keys = IsKeyedWrite() ? TableStruct_->KeyFields() : std::vector<std::string>();
   for (std::size_t i = 0; i < names.size(); ++i) {
     TColumnBinding& c = cols[i];
     c.Name = names[i];
@@ -58,6 +60,7 @@ std::vector<TColumnBinding> TUniDBWriter::DescribeColumns() {
       c.Scale = d->DecimalDigits;
     }
     c.NullText = TableStruct_->NullValues.Value(names[i]);
+    c.IsKey = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameText(Trim(k), names[i]); });
     c.CheckLength = ChecksTextLength();
   }
   return cols;
@@ -95,20 +98,6 @@ void TUniDBWriter::BeforeWork() {
   if (CheckFailed_) return;
   SqlCreator_->SetUseValueExpressions(false);
   SqlCreator_->Prepare();
-  if (LowerCase(TableStruct_->WriteMode) == "replace") {
-    std::string truncate = SqlCreator_->GetTruncateSQL();
-    try {
-      Connection_->ExecSQL(truncate);
-    } catch (const std::exception& e) {
-      TLog::Logger().Debug(truncate + "\r\n" + e.what());
-      std::string del = SqlCreator_->GetDeleteSQL();
-      try {
-        Connection_->ExecSQL(del);
-      } catch (const std::exception& e2) {
-        throw Exception(del + "\r\n" + e2.what());
-      }
-    }
-  }
   BeforeLoad();
   WriteMode_ = ChooseWriteMode();
   std::vector<TColumnBinding> cols = DescribeColumns();
@@ -158,6 +147,13 @@ void TUniDBWriter::BeforeWork() {
         return ReportFailure(noted);
       },
       HasRowFailureHandler());
+  // A replacing load empties the table only once everything that can be
+  // checked without rows has passed (the columns, the statements), and
+  // where the kind allows it inside the first transaction: a load that
+  // cannot start, or that fails before its first commit, keeps the old rows.
+  // Truncating may be refused (rights, foreign keys): deleting follows.
+  if (LowerCase(TableStruct_->WriteMode) == "replace")
+    Executor_->SetEmptyStatements({SqlCreator_->GetTruncateSQL(), SqlCreator_->GetDeleteSQL()});
   Executor_->Prepare();
 }
 

@@ -158,6 +158,16 @@ bool TValueBinder::IsPlainNumber(std::string_view s) {
 }
 
 TBoundValue TValueBinder::Convert(int col, const TColumnBinding& b, const TDataValue& value, const TValueHooks& hooks) {
+  TBoundValue r = ConvertValue(col, b, value, hooks);
+  if (b.IsKey && r.Ok && r.Value.IsNull())
+    return Fail("NULL in a key column" +
+                (value.IsNull() ? std::string() : " (" + Quoted(value.DisplayText()) + " stands for NULL)") +
+                "; a row whose key holds NULL cannot be matched");
+  return r;
+}
+
+TBoundValue TValueBinder::ConvertValue(int col, const TColumnBinding& b, const TDataValue& value,
+                                       const TValueHooks& hooks) {
   if (value.IsNull()) return {};
   const TFieldType t = b.Type;
   if (value.IsBytes()) {

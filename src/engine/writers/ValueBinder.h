@@ -46,6 +46,10 @@ struct TColumnBinding {
   //! cut the others silently: a value whose digits beyond it are not all zero
   //! fails. -1: not checked here.
   int FractionLimit = -1;
+  //! A key column of an update or upsert: a value that comes out NULL fails
+  //! its row, as no row can be matched by a NULL key (an upsert would insert
+  //! the row again on every run).
+  bool IsKey = false;
 };
 
 //! Optional conversions of the table's statement builder: a number text in
@@ -123,6 +127,7 @@ class TValueBinder {
   TBoundValue Convert(int col, const TColumnBinding& b, const TDataValue& value, const TValueHooks& hooks);
 
  private:
+  TBoundValue ConvertValue(int col, const TColumnBinding& b, const TDataValue& value, const TValueHooks& hooks);
   std::string Scratch_;
   std::string Number_;
 };

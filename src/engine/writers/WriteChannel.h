@@ -45,6 +45,14 @@ class TWriteChannel {
   virtual void Savepoint() = 0;
   virtual void RollbackToSavepoint() = 0;
   virtual void ReleaseSavepoint() = 0;
+  //! Runs a statement that returns no rows (the emptying of the table by a
+  //! replacing load) on the channel's connection, in the open transaction
+  //! when there is one. Throws Exception with the server's message.
+  virtual void Execute(const std::string& sql) = 0;
+  //! True when emptying the table can be part of the load's first
+  //! transaction (Execute after StartTransaction), so that a load that fails
+  //! before its first commit leaves the table's rows as they were.
+  virtual bool EmptiesInTransaction() const { return true; }
   //! True when a failed statement leaves the transaction usable without a
   //! savepoint (SQLite); false where it aborts or may abort it (PostgreSQL,
   //! and SQL Server for batch-aborting errors).

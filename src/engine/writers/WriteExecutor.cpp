@@ -48,7 +48,39 @@ void TDBWriteExecutor::Prepare() {
   static const bool encodeAhead = PathEnabled("VELMORA_ENCODE_AHEAD");
   Preparer_.Encoder_ = encodeAhead ? Channel_->RowEncoder() : nullptr;
   Prepared_ = true;
+  const bool emptyInside = !EmptyStatements_.empty() && Channel_->EmptiesInTransaction();
+  if (!EmptyStatements_.empty() && !emptyInside) EmptyTable(false);
   Channel_->StartTransaction();
+  if (emptyInside) {
+    EmptyTable(true);
+    // The first window must not be undone by rolling the whole transaction
+    // back, which would bring the old rows back before it is replayed: it
+    // gets a savepoint, as a window after a partial one does.
+    WindowAtCommit_ = false;
+  }
+}
+
+void TDBWriteExecutor::EmptyTable(bool inTransaction) {
+  for (std::size_t i = 0; i < EmptyStatements_.size(); ++i) {
+    const std::string& sql = EmptyStatements_[i];
+    const bool last = i + 1 == EmptyStatements_.size();
+    const bool guard = inTransaction && !last;
+    if (guard) Channel_->Savepoint();
+    try {
+      Channel_->Execute(sql);
+      if (guard) Channel_->ReleaseSavepoint();
+      return;
+    } catch (const std::exception& e) {
+      if (last || Channel_->IsFatal(e)) throw Exception(sql + "\r\n" + e.what());
+      // A table the user may not truncate (or a kind without TRUNCATE) is
+      // emptied by the next statement.
+      TLog::Logger().Debug(sql + "\r\n" + e.what());
+    }
+    if (guard) {
+      Channel_->RollbackToSavepoint();
+      Channel_->ReleaseSavepoint();
+    }
+  }
 }
 
 void TDBWriteExecutor::BeginRow(std::int64_t tag) {

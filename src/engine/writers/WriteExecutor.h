@@ -74,8 +74,17 @@ class TDBWriteExecutor {
   }
   //! A partial window is sent once its values hold this many bytes (default 8 MB).
   void SetWindowByteLimit(std::size_t bytes) { WindowByteLimit_ = bytes; }
+  //! Statements that empty the table before its rows come (a replacing load),
+  //! tried in order until one runs: Prepare runs them once the statements of
+  //! the load are prepared, so that a load that cannot start leaves the table
+  //! as it was; and inside the first transaction where the channel allows it
+  //! (TWriteChannel::EmptiesInTransaction), so that a load that fails before
+  //! its first commit leaves the table's rows too. Empty: nothing is emptied.
+  void SetEmptyStatements(std::vector<std::string> statements) { EmptyStatements_ = std::move(statements); }
 
-  //! Prepares the channel and starts the first transaction. Throws Exception.
+  //! Prepares the channel, starts the first transaction and empties the
+  //! table (SetEmptyStatements). Throws Exception; the last emptying
+  //! statement's failure names the statement.
   void Prepare();
   //! Starts a row; tag is reported back with its failure.
   void BeginRow(std::int64_t tag);
@@ -171,6 +180,7 @@ class TDBWriteExecutor {
   TReport Report_;
   bool Deferred_ = false;
   int CommitCount_ = 1000;
+  std::vector<std::string> EmptyStatements_;
   // Rows of large objects: a window of a few rows, not thousands of megabytes.
   std::size_t WindowByteLimit_ = 8u << 20;
 
@@ -203,6 +213,10 @@ class TDBWriteExecutor {
   std::size_t FlightHeldBytes_ = 0;
   std::vector<Entry> FlightEntries_;
 
+  //! Runs the first of EmptyStatements_ that succeeds; inTransaction: each
+  //! try that may fail runs under a savepoint, as a failed statement may
+  //! abort the transaction.
+  void EmptyTable(bool inTransaction);
   //! Stores column i's value and its conversion (bound, or made here when null).
   void Set(int i, const TDataValue& value, const TBoundValue* bound);
   bool Report(const Entry& e, TFailStage stage, const std::string& message);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "dbaccess/DBClassInit.h"
 #include "dbaccess/DBConnection.h"
 #include "engine/EngineClassInit.h"
@@ -130,6 +133,56 @@ TEST_P(DatabaseWriterTest, ReplacingLoadThroughTheFactory) {
   // 1499 rows (row 700 failed, the old row 999 went with the replace); every
   // 10th name NULL (row 700's among them); 'yes' on odd rows not divisible by 3; every 3rd flag NULL.
   EXPECT_EQ(got, (std::vector<std::string>{"1499", "1350", "500", "999", "1"}));
+}
+
+// The emptying of a replacing load is part of its first transaction: a load
+// that ends before its first commit (here: abandoned, as a failure abandons
+// it) leaves the old rows; one that commits without a row leaves none. Each
+// of the kind's ways of writing (PostgreSQL: COPY on a connection of its own,
+// and the ODBC statements).
+TEST_P(DatabaseWriterTest, AReplacingLoadEmptiesTheTableInItsFirstTransaction) {
+  TDBConvertObjectFactory targetFactory;
+  targetFactory.SetConnection(Out_.get());
+  TDBTableStruct target;
+  target.SetDBType(Kind_);
+  target.TableName = Dst_;
+  target.FieldNames = {"id", "name"};
+  target.FieldTypes = {{"id", ftInteger}, {"name", ftString}};
+  target.WriteMode = "Replace";
+  auto ids = [&] {
+    TUniDBReader check;
+    check.SetConnection(*Out_);
+    check.SQL = "select id from " + Dst_ + " order by id";
+    check.Open();
+    std::string out;
+    for (; check.HasNext(); check.Next()) out += std::string(check.GetValue(0).Data()) + " ";
+    return out;
+  };
+  for (const char* mode :
+       Kind_ == "Postgres" ? std::vector<const char*>{"copy", "batch"} : std::vector<const char*>{""}) {
+    SCOPED_TRACE(mode);
+    {
+      std::unique_ptr<TUniDBWriter> writer = targetFactory.NewDataWriter();
+      writer->SetTableStruct(target);
+      writer->SetWriteMode(mode);
+      writer->SetRowFailureHandler([](const TRowFailure&) { return true; });
+      writer->BeforeWork();
+      for (int i = 1; i <= 3; ++i) {
+        writer->SetRecordTag(i);
+        writer->BeginRecord();
+        writer->SetValue(0, TDataValue::Text(std::to_string(i)));
+        writer->SetValue(1, TDataValue::Text("new"));
+        writer->Write();
+      }
+      writer->SettleWrites();
+    }  // freed without AfterWork: nothing of the load is committed
+    EXPECT_EQ(ids(), "999 ");
+  }
+  std::unique_ptr<TUniDBWriter> writer = targetFactory.NewDataWriter();
+  writer->SetTableStruct(target);
+  writer->BeforeWork();
+  writer->AfterWork();
+  EXPECT_EQ(ids(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseWriterTest, ::testing::Values("Sqlite", "Postgres"));

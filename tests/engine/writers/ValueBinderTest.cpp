@@ -122,5 +122,46 @@ TEST(ValueBinder, FractionDigitsBeyondTheColumnFail) {
   }
 }
 
+// A key of an update or upsert that comes out NULL, by whichever road, fails
+// its row: no row can be matched by it. Other values of a key column pass.
+TEST(ValueBinder, AKeyColumnRefusesWhatComesOutNull) {
+  struct KeyCase {
+    const char* name;
+    TFieldType type;
+    TDataValue in;
+    const char* reason;  // nullptr: converts
+  } cases[] = {
+      {"NULL", ftInteger, TDataValue(), "NULL in a key column; a row whose key holds NULL cannot be matched"},
+      {"null text", ftString, TDataValue::Text("null"),
+       "NULL in a key column ('null' stands for NULL); a row whose key holds NULL cannot be matched"},
+      {"empty into an integer", ftInteger, TDataValue::Text(""),
+       "NULL in a key column ('' stands for NULL); a row whose key holds NULL cannot be matched"},
+      {"the column's NULL marker", ftString, TDataValue::Text("NONE"),
+       "NULL in a key column ('NONE' stands for NULL); a row whose key holds NULL cannot be matched"},
+      {"empty text is a text", ftString, TDataValue::Text(""), nullptr},
+      {"zero", ftInteger, TDataValue::Text("0"), nullptr},
+      {"a value that fails says why", ftInteger, TDataValue::Text("x"), "'x' is not an integer"},
+  };
+  TValueBinder binder;
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TColumnBinding key;
+    key.Name = "id";
+    key.Type = c.type;
+    key.NullText = "none";
+    key.IsKey = true;
+    TBoundValue v = binder.Convert(0, key, c.in, {});
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(v.Ok && !v.Value.IsNull()) << v.Reason;
+    } else {
+      EXPECT_FALSE(v.Ok);
+      EXPECT_EQ(v.Reason, c.reason);
+    }
+  }
+  TColumnBinding plain;
+  plain.Type = ftInteger;
+  EXPECT_TRUE(binder.Convert(0, plain, TDataValue(), {}).Ok);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,0 +1,186 @@
+// Runs that must not change the target, or only by the rows they report:
+// a replacing load that can never write a row, or that fails before its
+// first commit, keeps the table's old rows; a session file whose main
+// section is misspelt is refused instead of running nothing; a row whose
+// update or upsert key is NULL is rejected (it could never be matched)
+// instead of being added again on every run. Through the real executable,
+// on SQLite files and on the test PostgreSQL server (one body each).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExeRunSupport.h"
+#include "app/ExitStatus.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class TargetKept : public test::ExeFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string SourceFile = Dir.File("source.sqlite");
+  std::string TargetFile = Dir.File("target.sqlite");
+  // Short and plain: the test's name holds "/" and may pass the length of a name.
+  std::string Schema =
+      "tk_" + std::to_string(::getpid()) + "_" + std::to_string(std::hash<std::string>{}(Tag) % 1000000);
+
+  bool Pg() const { return GetParam() == "Postgres"; }
+
+  void SetUp() override {
+    ExeFixture::SetUp();
+    if (Pg()) {
+      VELMORA_REQUIRE_PG();
+      Psql("drop schema if exists " + Schema + " cascade; create schema " + Schema);
+    } else {
+      test::WriteFile(SourceFile, "");
+      test::WriteFile(TargetFile, "");
+    }
+  }
+  void TearDown() override {
+    if (Pg() && test::PgAvailable()) Psql("drop schema if exists " + Schema + " cascade");
+  }
+
+  // Statements on each side; both sides are one schema on PostgreSQL.
+  std::string Src(const std::string& sql) { return Pg() ? PgValue(Scoped(sql)) : Sqlite(SourceFile, sql); }
+  std::string Dst(const std::string& sql) { return Pg() ? PgValue(Scoped(sql)) : Sqlite(TargetFile, sql); }
+  std::string Scoped(const std::string& sql) const { return "set search_path to " + Schema + "; " + sql; }
+  std::string SchemaName() const { return Pg() ? Schema : "main"; }
+  std::string Sections() const {
+    return Pg() ? PgSection("SourceDB") + PgSection("TargetDB")
+                : SqliteSection("SourceDB", SourceFile) + SqliteSection("TargetDB", TargetFile);
+  }
+  std::string OneTable(const std::string& source, const std::string& dest, const std::string& extra) const {
+    return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" + SchemaName() +
+           "\nSourceTable=" + source + "\nDestSchema=" + SchemaName() + "\nDestTable=" + dest + "\n" + extra +
+           Sections();
+  }
+  test::ExeRun RunSession(const std::string& file, const std::string& text) {
+    test::WriteFile(Dir.File(file), text);
+    std::filesystem::remove(LogFile);
+    return Velmora({"session=" + Dir.File(file), "logfile=" + LogFile});
+  }
+  // The non-empty lines of a text, without line ends and byte-order mark.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+      if (!line.empty()) out.push_back(line);
+    }
+    return out;
+  }
+  std::vector<std::string> BadLines(const std::string& table) const {
+    return std::filesystem::exists(BadFile(table)) ? Lines(test::ReadFile(BadFile(table))) : std::vector<std::string>{};
+  }
+};
+
+// The target makes a mapped column's values itself (PostgreSQL: an identity
+// GENERATED ALWAYS; SQLite: a generated column): no row could ever be
+// written, so the load is refused before the table is emptied.
+TEST_P(TargetKept, ReplaceThatCouldWriteNoRowKeepsTheOldRows) {
+  Src("create table src (id integer, v varchar(10), g integer)");
+  Src("insert into src values (1, 'a', 2), (2, 'b', 4)");
+  Dst(Pg() ? "create table dst (id integer generated always as identity primary key, v varchar(10), g integer)"
+           : "create table dst (id integer primary key, v varchar(10), g integer generated always as (id * 2) stored)");
+  Dst(Pg() ? "insert into dst (v, g) values ('o1', 0), ('o2', 0), ('o3', 0)"
+           : "insert into dst (id, v) values (1, 'o1'), (2, 'o2'), (3, 'o3')");
+  test::ExeRun r = RunSession("gen.uld", OneTable("src", "dst", "LoadType=1\n"));
+  EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr(Pg() ? "the database makes the values of column id (GENERATED ALWAYS AS IDENTITY)"
+                                    : "the database makes the values of column g (GENERATED ALWAYS AS (...) STORED)"));
+  EXPECT_EQ(Dst("select v from dst order by v"), "o1\no2\no3");
+}
+
+// A failure at the first commit (a deferred foreign key the new rows break):
+// the rows of the load are not saved, and neither is the emptying of the
+// table, which was part of the same transaction.
+TEST_P(TargetKept, ReplaceThatFailsBeforeItsFirstCommitKeepsTheOldRows) {
+  Src("create table src (id integer, p integer)");
+  Src("insert into src values (1, 1), (2, 99)");
+  Dst("create table par (id integer primary key)");
+  Dst("insert into par values (1)");
+  Dst(std::string("create table dst (id integer primary key, p integer references par") + (Pg() ? "" : " (id)") +
+      " deferrable initially deferred)");
+  Dst("insert into dst values (7, 1), (8, 1), (9, 1)");
+  test::ExeRun r = RunSession("fk.uld", OneTable("src", "dst", "LoadType=1\n"));
+  EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr("Commit failed"));
+  EXPECT_EQ(Dst("select id from dst order by id"), "7\n8\n9");
+
+  // Without the broken key the same load replaces the rows.
+  Src("delete from src where id = 2");
+  r = RunSession("fk.uld", OneTable("src", "dst", "LoadType=1\n"));
+  EXPECT_EQ(r.Status, kExitOk) << r.Out << r.Err << r.Log;
+  EXPECT_EQ(Dst("select id from dst order by id"), "1");
+}
+
+// "[Lead]" for "[Load]": the file is refused by the section it lacks, for a
+// set of tables into one (".uls") as for one table (".uld"); the target keeps
+// its rows and the run fails.
+TEST_P(TargetKept, SessionFileWithoutItsMainSectionIsRefused) {
+  Src("create table s1 (id integer)");
+  Src("insert into s1 values (1), (2)");
+  Dst("create table dst (id integer)");
+  Dst("insert into dst values (9)");
+  std::string body = OneTable("s1", "dst", "LoadType=1\n");
+  std::string uls =
+      "[Lead]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=" + SchemaName() +
+      "\nSelectedItems=s1\nDestSchema=" + SchemaName() + "\nDestTable=dst\nLoadType=1\n" + Sections();
+  std::string uld = "[Lead]" + body.substr(body.find('\n'));
+  for (const auto& [file, text] : {std::pair<std::string, std::string>{"typo.uls", uls}, {"typo.uld", uld}}) {
+    SCOPED_TRACE(file);
+    test::ExeRun r = RunSession(file, text);
+    EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
+    std::string says = "Session file \"" + Dir.File(file) +
+                       "\" has no main section [Load]; its sections are [Lead], "
+                       "[SourceDB], [TargetDB]";
+    EXPECT_THAT(r.Err, HasSubstr(says));
+    EXPECT_THAT(r.Log, HasSubstr(says));
+    EXPECT_THAT(r.Out, Not(HasSubstr("0 rows converted")));
+    EXPECT_EQ(Dst("select id from dst"), "9");
+  }
+}
+
+// A NULL key matches no row: an upsert would add the row again on every run,
+// an update would change nothing and say nothing. The row is rejected into
+// the bad-record file with the key named; the other rows are applied.
+TEST_P(TargetKept, UpdateAndUpsertRejectARowWhoseKeyIsNull) {
+  Src("create table src (id integer, v varchar(10))");
+  Src("insert into src values (1, 'a'), (NULL, 'b'), (2, 'c')");
+  Dst("create table dst (id integer unique, v varchar(10))");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("upsert, run " + std::to_string(run));
+    test::ExeRun r = RunSession("up.uld", OneTable("src", "dst", "LoadType=3\nUpdateKey=id\n"));
+    EXPECT_EQ(r.Status, kExitRowsRejected) << r.Out << r.Err << r.Log;
+    EXPECT_THAT(r.Out, HasSubstr("2 rows converted, 1 rejected"));
+    EXPECT_THAT(r.Log, HasSubstr("Column id: NULL in a key column; a row whose key holds NULL cannot be matched"));
+    EXPECT_EQ(Dst("select coalesce(cast(id as varchar(5)), 'NULL') || '|' || v from dst order by v"), "1|a\n2|c");
+    EXPECT_EQ(BadLines("src"), (std::vector<std::string>{",\"b\""}));
+    std::filesystem::remove(BadFile("src"));
+  }
+  Dst("insert into dst values (NULL, 'old')");
+  Src("update src set v = v || '2'");
+  test::ExeRun r = RunSession("upd.uld", OneTable("src", "dst", "LoadType=2\nUpdateKey=id\n"));
+  EXPECT_EQ(r.Status, kExitRowsRejected) << r.Out << r.Err << r.Log;
+  EXPECT_THAT(r.Log, HasSubstr("Column id: NULL in a key column"));
+  EXPECT_EQ(Dst("select coalesce(cast(id as varchar(5)), 'NULL') || '|' || v from dst order by v"),
+            "1|a2\n2|c2\nNULL|old");
+  EXPECT_EQ(BadLines("src"), (std::vector<std::string>{",\"b2\""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TargetKept, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace velmora
