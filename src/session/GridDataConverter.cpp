@@ -354,6 +354,13 @@ void TGridDataConverter::Done() {
       Debug(std::string("TGridDataConverter.Done DataWriter.EndItem: ") + e.what());
     }
   }
+  if (Writer_ && !ItemEnded_ && !Item_->SharesWriter()) {
+    // The item failed with a writer of its own (also one that failed while
+    // it started): its open transaction, and the locks it holds, end now
+    // rather than when the session is freed.
+    Item_->SetWriterStarted(false);
+    Writer_->AbortWork();
+  }
   if (BadFile_) BadFile_->EndCreate();
   Preparing_ = false;
   if (Reader_) Reader_->Close();

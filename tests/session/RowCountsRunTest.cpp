@@ -74,8 +74,9 @@ TEST_P(RowCountsRun, RowWindowNeverWritesASkippedRow) {
     bool counted;
     int skip, load;
     // The target afterwards (a replacing load; 99 is the row it held). A
-    // refusal known before the first row leaves the target as it was; one
-    // found while skipping (no count) comes after the load emptied it.
+    // refusal leaves the target as it was: known before the first row, the
+    // table is not emptied; found while skipping (no count), the emptying is
+    // rolled back with the rest of the first transaction.
     std::set<int> rows;
     const char* refusal;
   } cases[] = {
@@ -84,7 +85,7 @@ TEST_P(RowCountsRun, RowWindowNeverWritesASkippedRow) {
       {"load_none", true, 3, 0, {}, nullptr},
       {"tail_shorter_than_load", true, 18, 5, {19, 20}, nullptr},
       {"inside", true, 10, 5, {11, 12, 13, 14, 15}, nullptr},
-      {"uncounted_past_the_end", false, 25, 3, {}, "Error: Skip rows (25) >= Total rows (20)"},
+      {"uncounted_past_the_end", false, 25, 3, {99}, "Error: Skip rows (25) >= Total rows (20)"},
       {"uncounted_load_none", false, 3, 0, {}, nullptr},
       {"uncounted_inside", false, 10, 5, {11, 12, 13, 14, 15}, nullptr},
   };

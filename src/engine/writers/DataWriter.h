@@ -64,6 +64,11 @@ class TDataWriter : public TObject {
   //! Sends what is still pending, commits and closes. Throws Exception when
   //! that fails (rows not committed are then reported lost in the message).
   virtual void AfterWork() {}
+  //! Ends a load that failed without AfterWork: what is not committed is
+  //! rolled back and the target released (its locks, an emptying inside the
+  //! open transaction), at once rather than when the writer is freed.
+  //! RowsCommitted still answers afterwards. Never throws.
+  virtual void AbortWork() noexcept {}
   virtual void BeginRecord() {}
   //! Column i of the current row (position in GetFieldNames).
   virtual void SetValue(int i, const TDataValue& value) {}

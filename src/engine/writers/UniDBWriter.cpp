@@ -216,4 +216,12 @@ void TUniDBWriter::AfterWork() {
   AfterLoad();
 }
 
+void TUniDBWriter::AbortWork() noexcept {
+  if (!Executor_) return;
+  std::unique_ptr<TDBWriteExecutor> ex = std::move(Executor_);
+  FinishedCommitted_ = ex->RowsCommitted();
+  FinishedInDoubt_ = ex->RowsInDoubt();
+  ex->Abort();
+}
+
 }  // namespace velmora

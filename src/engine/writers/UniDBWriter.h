@@ -40,6 +40,7 @@ class TUniDBWriter : public TDBWriter {
   void BeforeWork() override;
   //! Sends what is pending and commits, then AfterLoad. Throws when that fails.
   void AfterWork() override;
+  void AbortWork() noexcept override;
   void BeginRecord() override;
   void SetValue(int i, const TDataValue& value) override;
   TValuePreparer* ValuePreparer() override;
