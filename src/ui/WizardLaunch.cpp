@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -83,6 +85,12 @@ class TMainWindowWizardHost : public QObject, public TWizardHost {
     box->setContentsMargins(0, 0, 0, 0);
     auto* form = new TSqlForm(&dialog);
     box->addWidget(form);
+    // Esc goes to the editor; the window closes by its button too.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    buttons->setContentsMargins(6, 0, 6, 6);
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    box->addWidget(buttons);
     form->Bind(*factory, Window_.TargetWorker());
     form->SetSql(QString::fromStdString(sql));
     form->Run();

@@ -120,13 +120,17 @@ void TCreateTableDlg::BuildLayout() {
   connect(btnChangeView_, &QPushButton::clicked, this, &TCreateTableDlg::ToggleSqlView);
   connect(cbbFieldTypeMode_, &QComboBox::activated, this,
           [this](int) { Form_.ApplyTypeMode(cbbFieldTypeMode_->currentText().toStdString()); });
-  connect(edtTableName_, &QLineEdit::textChanged, this, [this](const QString& t) { Form_.TableName = t.toStdString(); });
-  connect(cbbSchema_, &QComboBox::currentTextChanged, this, [this](const QString& t) { Form_.Schema = t.toStdString(); });
+  connect(edtTableName_, &QLineEdit::textChanged, this,
+          [this](const QString& t) { Form_.TableName = t.toStdString(); });
+  connect(cbbSchema_, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { Form_.Schema = t.toStdString(); });
 }
 
 void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
   if (!dictionary) return;
   Head_->setRowVisible(cbbSchema_, dictionary->SupportsSchemas());
+  // A schema set before wins; filling the combo would overwrite it.
+  const std::string preset = Form_.Schema;
   std::vector<std::string> schemas;
   std::string schema;
   RunCatalogCall([&] {
@@ -134,7 +138,7 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
     schema = dictionary->CurrentSchema.empty() ? dictionary->GetDefaultSchema() : dictionary->CurrentSchema;
   });
   FillCombo(cbbSchema_, schemas);
-  if (!Form_.Schema.empty()) schema = Form_.Schema;
+  if (!preset.empty()) schema = preset;
   if (!SelectComboText(cbbSchema_, schema)) cbbSchema_->setEditText(QString::fromStdString(schema));
   Form_.Schema = cbbSchema_->currentText().toStdString();
 }
@@ -142,7 +146,8 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
 void TCreateTableDlg::ShowTable(const TTableInfo& info) {
   Form_.ShowTable(info);
   edtTableName_->setText(QString::fromStdString(Form_.TableName));
-  if (!info.Schema.empty() && !SelectComboText(cbbSchema_, info.Schema)) cbbSchema_->setEditText(QString::fromStdString(info.Schema));
+  if (!info.Schema.empty() && !SelectComboText(cbbSchema_, info.Schema))
+    cbbSchema_->setEditText(QString::fromStdString(info.Schema));
   Form_.Schema = info.Schema.empty() ? Form_.Schema : info.Schema;
   cbbFieldTypeMode_->setCurrentIndex(0);
 }
@@ -255,14 +260,16 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
   std::unique_ptr<TTableCreator> creator = CreateTableCreator(target->GetDBType());
   creator->SetSqlExecutor(&target->GetSqlExecutor());
   TCreateTableDlg dialog(*creator, parent);
+  // The schema the target page shows, not the connection's default.
+  dialog.Form().Schema = targetSchema;
   dialog.SetDictionary(&target->GetDictionary());
   if (auto* table = dynamic_cast<const TTableSourceOptions*>(&source); table && sourceFactory && table->IsDefined()) {
     TTableInfoMapper mapper(sourceFactory->GetDictionary());
     mapper.SetTargetServerVersionText(target->GetConnection().ServerVersion());
     std::unique_ptr<TTableInfo> info;
     RunCatalogCall([&] {
-      info = mapper.Map(sourceFactory->GetDBType(), table->Schema(), table->Table(), targetSchema,
-                        target->GetDBType(), table->Table());
+      info = mapper.Map(sourceFactory->GetDBType(), table->Schema(), table->Table(), targetSchema, target->GetDBType(),
+                        table->Table());
     });
     info->Schema = targetSchema;
     dialog.ShowTable(*info);
@@ -307,4 +314,3 @@ void ViewTableStruct(QWidget* parent, TDBObjectFactory& factory, const std::stri
 }
 
 }  // namespace velmora
-

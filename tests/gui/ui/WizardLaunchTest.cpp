@@ -368,7 +368,8 @@ TEST_F(WizardLaunch, TableToTableFromTheMainWindowAndItsRecentSession) {
                     ASSERT_TRUE(WaitUntil([&] { return !form->Running(); }));
                     EXPECT_TRUE(form->GridShown()) << form->InfoText().toStdString();
                     EXPECT_EQ(form->Sql().toStdString(), Side(false).GetDictionary().GetSelectSQL(schema, "EMPLOYEE"));
-                    d.reject();
+                    d.findChild<QPushButton*>("btnClose")->click();
+                    EXPECT_EQ(d.result(), QDialog::Rejected);
                   })};
   w.Action(QStringLiteral("actTableToTable"))->trigger();
   ASSERT_EQ(driver.Shown, (QStringList{"ConvertWizardDlg", "CreateTableDlg", "SqlModalDlg"}));

@@ -116,11 +116,10 @@ class WizardRun : public test::RunTest {
   // The saved session run by the command line, SQLite to PostgreSQL.
   void RunFromCommandLine(const std::string& session) {
     test::PgParams pg = test::TestPg();
-    TProcessResult run = RunProcess({test::VelmoraExe(), "source_kind=Sqlite", "source_database=" + Dir.File("src.db"),
-                                     "dest_kind=Postgres", "dest_server=" + pg.host, "dest_port=" + pg.port,
-                                     "dest_database=" + pg.database, "dest_username=" + pg.user,
-                                     "dest_password=" + pg.password, "session=" + session,
-                                     "logfile=" + Dir.File("cmdline.log")});
+    TProcessResult run = RunProcess(
+        {test::VelmoraExe(), "source_kind=Sqlite", "source_database=" + Dir.File("src.db"), "dest_kind=Postgres",
+         "dest_server=" + pg.host, "dest_port=" + pg.port, "dest_database=" + pg.database, "dest_username=" + pg.user,
+         "dest_password=" + pg.password, "session=" + session, "logfile=" + Dir.File("cmdline.log")});
     EXPECT_EQ(run.ExitStatus, 0) << run.Output << run.Errors << test::ReadFile(Dir.File("cmdline.log"));
   }
   // Whether the widget (or the editor inside it) holds its window's focus.
@@ -393,6 +392,41 @@ TEST_F(WizardRun, QueryToTableIntoANewTableRunsSavesAndRunsFromTheCommandLine) {
   Dst().ExecSQL("delete from " + DstTable("picked"));
   RunFromCommandLine(Ui.SaveAs);
   EXPECT_EQ(Rows(Dst(), picked), expected);
+}
+
+// "Create New Table" for a query makes the table in the schema the target
+// page shows, also when that is not the connection's default schema.
+TEST_F(WizardRun, NewTableForAQueryGoesToTheTargetPagesSchema) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  MakeSource("people", 2);
+  const std::string other = DstSchema() + "_other";
+  Dst().ExecSQL("create schema " + other);
+  struct TDrop {
+    TDBConnection& C;
+    std::string Schema;
+    ~TDrop() {
+      try {
+        C.ExecSQL("drop schema if exists " + Schema + " cascade");
+      } catch (...) {
+      }
+    }
+  } drop{Dst(), other};
+  TConvertWizard& w = Open("QueryToTable");
+  Config().QuerySource()->UI().edtSql->setPlainText("select id, name from " +
+                                                    QString::fromStdString(SrcTable("people")));
+  w.Next();
+  ASSERT_EQ(w.CurrentPage(), w.DestPage()) << Prompter.Last().toStdString();
+  auto* dest = Config().TableDest();
+  Pick(dest->UI().cbbDestSchema, other);
+  std::string shown;
+  OnCreate = [&](TCreateTableDlg& d) {
+    shown = d.findChild<QComboBox*>("cbbSchema")->currentText().toStdString();
+    d.SetTableName("picked");
+  };
+  dest->UI().btnNewTable->click();
+  EXPECT_EQ(shown, other);
+  ASSERT_EQ(dest->UI().cbbDestTable->currentText(), "picked") << Prompter.Shown.join("\n").toStdString();
+  EXPECT_EQ(Count(Dst(), other + ".picked"), 0);
 }
 
 // "Similar Tables To 1 Table": two source tables of one shape into one
