@@ -16,12 +16,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "AnsweringBatchUI.h"
 #include "GuiAppFixture.h"
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
 #include "base/AppSettings.h"
-#include "batch/BatchUI.h"
-#include "batch/SessionSaver.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBDictionary.h"
 #include "dbaccess/DBQuery.h"
@@ -39,25 +38,7 @@ namespace {
 using test::TModalDriver;
 using test::WaitUntil;
 
-// Session saving's questions, answered by the test.
-class TAnsweringBatchUI : public TBatchUI {
- public:
-  std::string SaveAs;  // empty: the save dialog is cancelled
-  std::vector<std::string> Questions;
-  bool Confirm(const std::string& text) override {
-    Questions.push_back(text);
-    return false;
-  }
-  void ShowMessage(const std::string&) override {}
-  void ShowSaveDialog(TSessionSaveDialogModel& m) override {
-    if (SaveAs.empty()) return;
-    m.FileName = SaveAs;
-    m.Ok();
-  }
-  void ShowBatchDialog(TBatchFileDialogModel&) override {}
-  void OpenTextFile(const std::string&) override {}
-  void ShowTaskList(const std::string&) override {}
-};
+using test::TAnsweringBatchUI;
 
 using TRows = std::vector<std::vector<std::string>>;
 

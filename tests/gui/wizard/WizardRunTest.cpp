@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <filesystem>
 
+#include "AnsweringBatchUI.h"
 #include "RecordingPrompter.h"
 #include "base/Folders.h"
 #include "batch/BatchUI.h"
@@ -35,26 +36,7 @@
 namespace velmora {
 namespace {
 
-// Session saving's questions, answered by the test.
-class TAnsweringBatchUI : public TBatchUI {
- public:
-  std::string SaveAs;  // empty: the save dialog is cancelled
-  bool Answer = true;
-  std::vector<std::string> Questions;
-  bool Confirm(const std::string& text) override {
-    Questions.push_back(text);
-    return Answer;
-  }
-  void ShowMessage(const std::string&) override {}
-  void ShowSaveDialog(TSessionSaveDialogModel& m) override {
-    if (SaveAs.empty()) return;
-    m.FileName = SaveAs;
-    m.Ok();
-  }
-  void ShowBatchDialog(TBatchFileDialogModel&) override {}
-  void OpenTextFile(const std::string&) override {}
-  void ShowTaskList(const std::string&) override {}
-};
+using test::TAnsweringBatchUI;
 
 class WizardRun : public test::RunTest {
  protected:
