@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 #include <cstring>
 
 #include "base/Exception.h"
@@ -150,11 +149,6 @@ bool IsPortListening(int port, int timeoutMs) {
   }
   ::close(fd);
   return listening;
-}
-
-bool PathEnabled(const char* variable) {
-  const char* v = std::getenv(variable);
-  return !(v && std::string_view(v) == "0");
 }
 
 }  // namespace velmora

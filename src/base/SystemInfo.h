@@ -28,10 +28,6 @@ char DecimalSeparatorChar();
 //! example when the folder does not exist).
 std::string RunCommand(const std::string& command, const std::string& folder = {}, int* exitStatus = nullptr);
 
-//! False when the environment variable is set to "0": the switches that turn
-//! a faster path off, for comparisons (VELMORA_READ_AHEAD and the like).
-bool PathEnabled(const char* variable);
-
 //! True when something accepts TCP connections on 127.0.0.1:port (tried with
 //! a connect that gives up after timeoutMs milliseconds).
 bool IsPortListening(int port, int timeoutMs = 500);

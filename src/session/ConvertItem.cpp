@@ -6,7 +6,6 @@
 #include "base/DBGlobalStore.h"
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "engine/readers/DBConvertObjectFactory.h"
@@ -258,8 +257,6 @@ void TConvertItem::ApplyRowWindow() {
 
 void TConvertItem::ApplyReadAhead() {
   // Reading and converting the source overlaps with writing the target.
-  // VELMORA_READ_AHEAD=0 reads on the converter's thread (for comparisons).
-  if (!PathEnabled("VELMORA_READ_AHEAD")) return;
   Prefetch_ = std::make_unique<TPrefetchReader>(Reader_);
   Reader_ = Prefetch_.get();
 }

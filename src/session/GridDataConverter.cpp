@@ -2,7 +2,6 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "engine/readers/DataReader.h"
 #include "engine/writers/BadFileCreator.h"
@@ -179,11 +178,9 @@ void TGridDataConverter::ConvertOneRecord() {
   Writer_->SetRecordTag(position);
   Writer_->BeginRecord();
   // A row that the reader converted and encoded whole goes to the writer in
-  // one call, by reference (VELMORA_WHOLE_ROWS=0 hands its values one by
-  // one, for comparisons).
-  static const bool wholeRows = PathEnabled("VELMORA_WHOLE_ROWS");
+  // one call, by reference; any other row goes value by value.
   bool taken = false;
-  if (Preparing_ && wholeRows && Reader_->PreparedRow(PreparedRow_)) {
+  if (Preparing_ && Reader_->PreparedRow(PreparedRow_)) {
     taken = Writer_->SetPreparedRow(PreparedRow_);
     PreparedRow_.Rows.reset();
   }

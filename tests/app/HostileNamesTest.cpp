@@ -262,8 +262,8 @@ TEST_F(HostileNames, PostgresTableSetIntoSqlite) {
 // (and "Dotted.id" "id"), so a reader built on its names read another
 // column, or the literal text "Date". Each session copies the real columns:
 // a table set into new PostgreSQL tables, one table into an existing table
-// through a column map, a query into SQLite; through the driver and through
-// the library's direct read alike.
+// through a column map, a query into SQLite. (Read through the driver, the
+// names are those of ResultColumnsKeepNamesWithPoints in DictionaryTest.)
 TEST_F(HostileNames, DottedColumnNamesFromSqlite) {
   VELMORA_REQUIRE_PG();
   Sqlite(Source,
@@ -288,25 +288,19 @@ TEST_F(HostileNames, DottedColumnNamesFromSqlite) {
                   "Sql=select id, \"Order.Date\", \"a.b.c\" as \"x.y\" from Dotted\nDestSchema=main\nDestTable=q\n"
                   "LoadType=Replace\n" +
                       SqliteSection("SourceDB", Source) + SqliteSection("TargetDB", Target));
-  for (const char* direct : {"1", "0"}) {
-    SCOPED_TRACE(std::string("VELMORA_SQLITE_DIRECT_READ=") + direct);
-    const std::vector<std::string> env = {std::string("VELMORA_SQLITE_DIRECT_READ=") + direct};
-    Psql("drop table if exists " + Q(Schema) + ".\"Dotted\"");
-    test::ExeRun r = Velmora({"session=" + Dir.File("set.ula"), "logfile=" + LogFile}, env);
-    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
-    EXPECT_EQ(PgColumns(Schema, "Dotted"), "id|Order.Date|a.b.c|Dotted.id");
-    EXPECT_EQ(PgRows(Schema, "Dotted"), rows);
+  test::ExeRun r = Velmora({"session=" + Dir.File("set.ula"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgColumns(Schema, "Dotted"), "id|Order.Date|a.b.c|Dotted.id");
+  EXPECT_EQ(PgRows(Schema, "Dotted"), rows);
 
-    r = Velmora({"session=" + Dir.File("mapped.uld"), "logfile=" + LogFile}, env);
-    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
-    EXPECT_EQ(PgValue("select id, \"Order.Date\", \"a.b.c\", \"Dotted.id\" from " + Q(Schema) +
-                      ".mapped order by id"),
-              rows);
+  r = Velmora({"session=" + Dir.File("mapped.uld"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgValue("select id, \"Order.Date\", \"a.b.c\", \"Dotted.id\" from " + Q(Schema) + ".mapped order by id"),
+            rows);
 
-    r = Velmora({"session=" + Dir.File("query.ulq"), "logfile=" + LogFile}, env);
-    ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
-    EXPECT_EQ(SqliteRows(Target, "q"), "1|2024-03-05|abc1\n2|2024-04-06|abc2");
-  }
+  r = Velmora({"session=" + Dir.File("query.ulq"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(SqliteRows(Target, "q"), "1|2024-03-05|abc1\n2|2024-04-06|abc2");
 }
 
 // "TableMaps" separates its parts with ";" and "|" and quotes nothing: an

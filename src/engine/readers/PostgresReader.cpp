@@ -2,7 +2,6 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
@@ -31,7 +30,7 @@ TPostgresReader::TPostgresReader() = default;
 TPostgresReader::~TPostgresReader() { CloseCopy(); }
 
 bool TPostgresReader::OpenCopy() {
-  if (!PathEnabled("VELMORA_PG_COPY_READ") || !LooksLikeQuery(SQL)) return false;
+  if (!LooksLikeQuery(SQL)) return false;
   std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
   if (read != SQL) TLog::Logger().Debug(read);
   const std::string query = WithoutTrailingSemicolons(read);

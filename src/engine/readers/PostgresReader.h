@@ -13,7 +13,7 @@
 //! dates-as-text rewrite (GetReadSQL) still go through the ODBC connection. A
 //! query that libpq cannot start (no connection, or it uses objects only the
 //! ODBC session sees, such as its temporary tables) falls back to the cursor
-//! above. VELMORA_PG_COPY_READ=0 turns the libpq path off.
+//! above.
 //!
 //! One thread; the source connection must not be used by anyone else while
 //! the reader is open (its transaction is the reader's).

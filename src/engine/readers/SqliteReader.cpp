@@ -2,14 +2,13 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
 
 namespace velmora {
 
 bool TSqliteReader::OpenDirect() {
-  if (!PathEnabled("VELMORA_SQLITE_DIRECT_READ") || Connection_->Database.empty()) return false;
+  if (Connection_->Database.empty()) return false;
   const std::string read = Connection_->Helper().GetReadSQL(*Connection_, SQL);
   try {
     // Another connection of this process on the same file (a copy within

@@ -5,7 +5,7 @@
 //! The record count still goes through the ODBC connection. What the library
 //! cannot read that way (a statement that writes, or one that needs the ODBC
 //! session: its temporary tables or attached files) is read through the driver
-//! as before. VELMORA_SQLITE_DIRECT_READ=0 turns the direct read off.
+//! as before.
 //!
 //! One thread; the connection is not owned and must outlive the reader.
 

@@ -5,7 +5,6 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/kinds/PostgresKeepalive.h"
 #include "dbaccess/odbc/Unicode.h"
@@ -195,7 +194,8 @@ void TPgCopyChannel::Exec(const char* sql) {
 }
 
 std::vector<TPgBinaryType> TPgCopyChannel::ColumnBinaryTypes() {
-  if (!PathEnabled("VELMORA_PG_BINARY_COPY") || PQserverVersion(Conn_) < 120000) return {};
+  // Servers before 12 are sent COPY text.
+  if (PQserverVersion(Conn_) < 120000) return {};
   const std::string qualified = (Schema_.empty() ? "" : PgQuoteName(Schema_) + ".") + PgQuoteName(Table_);
   const char* params[] = {qualified.c_str()};
   PGresult* res = PQexecParams(Conn_,

@@ -9,7 +9,8 @@
 //! not in the plain form of its type fails its window, which the executor
 //! writes again row by row (through the INSERT, whose text parameters the
 //! server reads as it reads COPY text), and the channel's later windows go in
-//! text. VELMORA_PG_BINARY_COPY=0 sends every window in text.
+//! text. Every window goes in text when a column's type has no binary form
+//! here or the server is older.
 //!
 //! COPY text format: columns separated by a tab, rows ended by a line feed,
 //! NULL as \N, backslash, tab, line feed and carriage return escaped with a

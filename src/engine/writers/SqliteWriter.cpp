@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "engine/writers/GeneratedColumns.h"
@@ -22,8 +21,7 @@ std::unique_ptr<TWriteChannel> TSqliteWriter::MakeChannel(const std::string& mod
                                                           const std::vector<TColumnBinding>& cols) {
   // A database that is no plain file (":memory:", say) is the driver's own.
   std::error_code ec;
-  if (IsKeyedWrite() || !PathEnabled("VELMORA_SQLITE_DIRECT_WRITE") ||
-      !std::filesystem::is_regular_file(Connection_->Database, ec))
+  if (IsKeyedWrite() || !std::filesystem::is_regular_file(Connection_->Database, ec))
     return TUniDBWriter::MakeChannel(mode, cols);
   return std::make_unique<TSqliteLibChannel>(Connection_->Database, Trim(TableStruct_->Schema),
                                              Trim(TableStruct_->TableName), cols, Connection_->LoginTimeout() * 1000);

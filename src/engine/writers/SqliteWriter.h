@@ -15,7 +15,8 @@ class TSqliteWriter : public TUniDBWriter {
   //! generated column (GeneratedColumns.h), and for an upsert (INSERT ...
   //! ON CONFLICT) without a primary key or unique index on its keys.
   void CheckBeforeLoad() override;
-  //! VELMORA_SQLITE_DIRECT_WRITE=0 writes every row through the driver (for comparisons).
+  //! Plain inserts into a database file go through the library; updates,
+  //! upserts and a database that is no plain file go through the driver.
   std::unique_ptr<TWriteChannel> MakeChannel(const std::string& mode, const std::vector<TColumnBinding>& cols) override;
 };
 

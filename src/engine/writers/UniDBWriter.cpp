@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/Exception.h"
-#include "base/SystemInfo.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
@@ -165,11 +164,7 @@ void TUniDBWriter::SetValue(int i, const TDataValue& value) {
   if (Executor_) Executor_->SetValue(i, value);
 }
 
-TValuePreparer* TUniDBWriter::ValuePreparer() {
-  // VELMORA_PREPARE_AHEAD=0 converts on the writer's thread (for comparisons).
-  static const bool ahead = PathEnabled("VELMORA_PREPARE_AHEAD");
-  return Executor_ && ahead ? Executor_->Preparer() : nullptr;
-}
+TValuePreparer* TUniDBWriter::ValuePreparer() { return Executor_ ? Executor_->Preparer() : nullptr; }
 
 void TUniDBWriter::SetPreparedValue(int i, const TDataValue& value, const TBoundValue& bound) {
   if (Executor_) Executor_->SetPreparedValue(i, value, bound);

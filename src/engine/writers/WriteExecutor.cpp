@@ -4,7 +4,6 @@
 
 #include "base/Exception.h"
 #include "base/Log.h"
-#include "base/SystemInfo.h"
 
 namespace velmora {
 
@@ -44,9 +43,8 @@ void TDBWriteExecutor::Prepare() {
   FlightHeldBytes_ = 0;
   WindowAtCommit_ = true;
   Channel_->Prepare();
-  // VELMORA_ENCODE_AHEAD=0 leaves the encoding of every row to the channel (for comparisons).
-  static const bool encodeAhead = PathEnabled("VELMORA_ENCODE_AHEAD");
-  Preparer_.Encoder_ = encodeAhead ? Channel_->RowEncoder() : nullptr;
+  // A channel without an encoder of its own encodes each row as it sends it.
+  Preparer_.Encoder_ = Channel_->RowEncoder();
   Prepared_ = true;
   const bool emptyInside = !EmptyStatements_.empty() && Channel_->EmptiesInTransaction();
   if (!EmptyStatements_.empty() && !emptyInside) EmptyTable(false);
@@ -264,11 +262,7 @@ void TDBWriteExecutor::ClearPending() {
 
 bool TDBWriteExecutor::SendsWindows() const { return Batches() && Deferred_ && !RowByRowWindow_; }
 
-bool TDBWriteExecutor::Streams() const {
-  // VELMORA_STREAM_WINDOWS=0 sends each window whole when it is complete (for comparisons).
-  static const bool enabled = PathEnabled("VELMORA_STREAM_WINDOWS");
-  return enabled && SendsWindows() && Channel_->CanStream();
-}
+bool TDBWriteExecutor::Streams() const { return SendsWindows() && Channel_->CanStream(); }
 
 void TDBWriteExecutor::StreamPending() {
   // The connection is the previous window's until its verdict is taken, at
@@ -411,9 +405,7 @@ void TDBWriteExecutor::SendPending(bool commitAfter) {
   Settle();  // drops the rows gathered since when its judging stops the load
   // Rows gathered while the previous window was in flight go out now.
   if (Streams() && !Entries_.empty()) StreamPending();
-  // VELMORA_FINISH_AHEAD=0 judges every window before the next row is taken (for comparisons).
-  static const bool ahead = PathEnabled("VELMORA_FINISH_AHEAD");
-  if (Streaming_ && ahead && Channel_->CanFinishAhead()) {
+  if (Streaming_ && Channel_->CanFinishAhead()) {
     Channel_->StreamFinish();
     SwapFlight();  // the flight's buffers were cleared when it was judged
     ClearPending();

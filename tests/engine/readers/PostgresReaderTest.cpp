@@ -4,7 +4,6 @@
 // are still read.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include "../OdbcTestTargets.h"
@@ -128,15 +127,10 @@ std::vector<std::string> Dump(TDataReader& r) {
   return rows;
 }
 
-class CopyReadSwitch {
- public:
-  explicit CopyReadSwitch(bool on) { setenv("VELMORA_PG_COPY_READ", on ? "1" : "0", 1); }
-  ~CopyReadSwitch() { unsetenv("VELMORA_PG_COPY_READ"); }
-};
-
 // The libpq read hands the converter exactly what the driver's cursor hands
 // it, type by type, escapes and NULLs included; but for uuids, which the
-// driver writes in capitals, where the server's text is kept.
+// driver writes in capitals, where the server's text is kept. The driver's
+// cursor reads a temporary copy of the table, which libpq cannot see.
 TEST_F(PostgresReaderTest, CopyReadGivesWhatTheDriverGives) {
   const std::string t = Table_ + "_types";
   Conn_->ExecSQL("drop table if exists " + t);
@@ -157,19 +151,17 @@ TEST_F(PostgresReaderTest, CopyReadGivesWhatTheDriverGives) {
   TDBConvertObjectFactory f;
   f.SetConnection(Conn_.get());
   std::unique_ptr<TDBReader> reader = f.NewDataReader();
-  reader->SQL = "select * from " + t + " order by id -- a closing comment";
-  std::vector<std::string> viaDriver, viaCopy;
-  {
-    CopyReadSwitch off(false);
-    viaDriver = Dump(*reader);
-  }
-  {
-    CopyReadSwitch on(true);
+  Conn_->ExecSQL("create temporary table " + t + "_here as select * from " + t);
+  auto read = [&](const std::string& table, bool throughCopy) {
+    reader->SQL = "select * from " + table + " order by id -- a closing comment";
     reader->Open();
-    EXPECT_TRUE(dynamic_cast<TPostgresReader&>(*reader).ReadsThroughCopy());
+    EXPECT_EQ(dynamic_cast<TPostgresReader&>(*reader).ReadsThroughCopy(), throughCopy) << table;
     reader->Close();
-    viaCopy = Dump(*reader);
-  }
+    return Dump(*reader);
+  };
+  const std::vector<std::string> viaDriver = read(t + "_here", false);
+  std::vector<std::string> viaCopy = read(t, true);
+  Conn_->ExecSQL("drop table if exists " + t + "_here");
   Conn_->ExecSQL("drop table if exists " + t);
   ASSERT_EQ(viaDriver.size(), 3u);
   ASSERT_NE(viaCopy.at(0).find("u=T:a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|"), std::string::npos) << viaCopy[0];

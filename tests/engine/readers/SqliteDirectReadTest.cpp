@@ -2,17 +2,17 @@
 // reads: the converter must see what the ODBC driver hands it, every storage
 // class in every kind of declared column, but doubles with every digit that
 // tells them apart (so the driver's 15 digits are not compared); statements the
-// library cannot run on its own connection still read through the driver.
+// library cannot run on its own connection (here: over a temporary view of the
+// ODBC session) still read through the driver.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/TextUtils.h"
 #include "dbaccess/DBClassInit.h"
@@ -43,10 +43,9 @@ class SqliteDirectRead : public ::testing::Test {
     f.SetConnection(Conn_.get());
     Reader_ = f.NewDataReader();
   }
-  void TearDown() override { unsetenv("VELMORA_SQLITE_DIRECT_READ"); }
-  // Every value as the converter sees it: kind and bytes, row by row.
+  // Every value as the converter sees it: kind and bytes, row by row; direct
+  // says which way the statement is to be read.
   std::vector<std::string> Dump(bool direct) {
-    setenv("VELMORA_SQLITE_DIRECT_READ", direct ? "1" : "0", 1);
     std::vector<std::string> rows;
     Reader_->Open();
     EXPECT_EQ(dynamic_cast<TSqliteReader&>(*Reader_).ReadsDirectly(), direct);
@@ -91,8 +90,12 @@ TEST_F(SqliteDirectRead, GivesWhatTheDriverGivesForEveryStorageClassAndDeclaredT
     Conn_->ExecSQL(row + ")");
   }
   Conn_->Commit();
+  // A temporary view lives in the ODBC session only: read through the driver.
+  Conn_->ExecSQL("create temporary view driver_t as select * from t");
+  Reader_->SQL = "select * from driver_t order by id";
+  std::vector<std::string> viaDriver = Dump(false);
   Reader_->SQL = "select * from t order by id";
-  std::vector<std::string> viaDriver = Dump(false), direct = Dump(true);
+  std::vector<std::string> direct = Dump(true);
   ASSERT_EQ(viaDriver.size(), values.size());
   // The one value whose 15 digits lose something: REAL -9007199254740992.
   ASSERT_NE(viaDriver[1].find("c5=T:-9.00719925474099e+15|"), std::string::npos) << viaDriver[1];
@@ -100,8 +103,12 @@ TEST_F(SqliteDirectRead, GivesWhatTheDriverGivesForEveryStorageClassAndDeclaredT
   direct[1] = ReplaceAll(direct[1], "c5=T:-9007199254740992.0|", "c5=T:-9.00719925474099e+15|");
   EXPECT_EQ(direct, viaDriver);
   // An expression has no declared type: text as the driver gives it.
-  Reader_->SQL = "select 1 + 1 as two, 'x' || 'y' as xy, x'00ff' as b, null as n;";
-  EXPECT_EQ(Dump(true), Dump(false));
+  const std::string expressions = "select 1 + 1 as two, 'x' || 'y' as xy, x'00ff' as b, null as n";
+  Conn_->ExecSQL("create temporary view driver_e as " + expressions);
+  Reader_->SQL = "select * from driver_e";
+  viaDriver = Dump(false);
+  Reader_->SQL = expressions + ";";
+  EXPECT_EQ(Dump(true), viaDriver);
 }
 
 // A copy within one file: the run's target connection writes to the file the
@@ -213,7 +220,6 @@ TEST(SqliteDoubleText, IsTheFirstOf15To17DigitsThatReadsBack) {
 TEST_F(SqliteDirectRead, FallsBackToTheDriverAndReportsFailingRows) {
   Conn_->ExecSQL("create table t (id integer)");
   Conn_->ExecSQL("insert into t values (1), (2), (3)");
-  setenv("VELMORA_SQLITE_DIRECT_READ", "1", 1);
   auto& reader = dynamic_cast<TSqliteReader&>(*Reader_);
   // A temporary table lives in the ODBC session only.
   Conn_->ExecSQL("create temporary table only_here as select 7 as v");

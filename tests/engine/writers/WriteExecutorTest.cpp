@@ -326,6 +326,43 @@ TEST_F(PgCopyExecutorTest, AValueNotSentInBinaryIsReadByTheServersTextInput) {
   EXPECT_EQ(batch.TargetRows, one.TargetRows);
 }
 
+// A table with a column whose type has no binary form here (timestamptz)
+// goes in COPY text from its first window, nothing encoded ahead: the values
+// that need COPY text's escapes arrive as sent, and a window that a
+// duplicate key fails goes again row by row, costing no other row.
+TEST_F(PgCopyExecutorTest, ATableWithAColumnOfNoBinaryFormGoesInCopyText) {
+  const std::string table = "eng_text_" + std::to_string(getpid());
+  Conn_->Exec("drop table if exists " + table);
+  Conn_->Exec("create table " + table + " (id integer primary key, note text, at timestamptz)");
+  Tables_.push_back(table);
+  std::vector<TColumnBinding> cols(3);
+  cols[0].Name = "id", cols[0].Type = ftInteger;
+  cols[1].Name = "note", cols[1].Type = ftMemo;
+  cols[2].Name = "at", cols[2].Type = ftString, cols[2].Size = 40;
+  auto note = [](int id) { return "tab\there back\\slash\nline\r end \\N " + std::to_string(id); };
+  test::Scenario s;
+  for (int id = 1; id <= 2500; ++id)
+    s.Rows.push_back({std::to_string(id == 1500 ? 10 : id), id % 7 ? note(id) : "<null>", "2024-02-29 13:05:00.25+02"});
+  s.Prepared = s.Whole = true;
+  TBatchExecutor ex(std::make_unique<TPgCopyChannel>(Conn_->Handle(), "", table, cols), cols);
+  const test::ScenarioResult r = test::RunScenario(ex, s);
+  EXPECT_EQ(r.Failures, std::vector<std::string>{"1500 write "});
+  EXPECT_EQ(r.Committed, 2499);
+  EXPECT_EQ(r.Encoded, 0);
+  EXPECT_EQ(r.Replays, 1);
+  PGresult* res =
+      PQexec(Conn_->Handle(), ("select count(*), count(note), count(*) filter (where note = 'tab' || chr(9) ||"
+                               " 'here back\\slash' || chr(10) || 'line' || chr(13) || ' end \\N ' || id),"
+                               " count(*) filter (where at = '2024-02-29 11:05:00.25+00') from " +
+                               table)
+                                  .c_str());
+  ASSERT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(Conn_->Handle());
+  const std::string counts = std::string(PQgetvalue(res, 0, 0)) + " " + PQgetvalue(res, 0, 1) + " " +
+                             PQgetvalue(res, 0, 2) + " " + PQgetvalue(res, 0, 3);
+  PQclear(res);
+  EXPECT_EQ(counts, "2499 2142 2142 2499");
+}
+
 // Rows go out while their window fills; a window still open when the load is
 // aborted must leave nothing behind and the connection able to go on: with
 // its current COPY statement taking rows, or with one just ended and the
