@@ -228,11 +228,12 @@ class CuttableProxy {
   }
 };
 
-// How a run is made: a file-size limit in bytes (0: none), and a watcher
-// started beside it with its process id.
+// How a run is made: a file-size limit in bytes (0: none), a watcher
+// started beside it with its process id, and the program (empty: velmora).
 struct RunOptions {
   long long FileSizeLimit = 0;
   std::function<void(int pid)> Watch;
+  std::string Exe;
 };
 
 // Runs the executable in a scratch home. A run may get a file-size limit
@@ -272,7 +273,7 @@ class FaultFixture : public ::testing::Test {
     std::string script = "echo $$ > '" + pidFile + "'; trap '' XFSZ; ";
     if (o.FileSizeLimit > 0) script += "ulimit -f " + std::to_string((o.FileSizeLimit + 511) / 512) + "; ";
     script += "exec \"$@\"";
-    argv.insert(argv.end(), {"/bin/sh", "-c", script, "sh", VelmoraExe()});
+    argv.insert(argv.end(), {"/bin/sh", "-c", script, "sh", o.Exe.empty() ? VelmoraExe() : o.Exe});
     argv.insert(argv.end(), args.begin(), args.end());
     std::thread watcher;
     std::atomic<bool> finished{false};

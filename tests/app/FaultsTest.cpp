@@ -265,16 +265,13 @@ TEST_F(Faults, TargetConnectionCutMidRun) {
 // The source server vanishes without a word (a firewall drops the connection:
 // no reset, no close) while the run waits for its answer: TCP keepalives end
 // the wait with an error naming the table, instead of leaving the run waiting
-// for ever. Through the driver and through the COPY read. The keepalive times
-// are shortened for the test (the defaults give up after about two minutes).
+// for ever. Through the COPY read, and through the driver's cursor where a
+// role allowed one connection leaves the COPY read none of its own. The
+// program run has keepalive times of seconds (the defaults give up after
+// about two minutes).
 TEST_F(Faults, SourceThatFallsSilentEndsTheRunInsteadOfHangingIt) {
   VELMORA_REQUIRE_PG();
   const PgParams direct = test::TestPg();
-  struct Env {
-    std::string name;
-    Env(std::string n, const char* value) : name(std::move(n)) { ::setenv(name.c_str(), value, 1); }
-    ~Env() { ::unsetenv(name.c_str()); }
-  } keepalive("VELMORA_TEST_PG_KEEPALIVE", "1,1,2");
   const std::string target = Dir.File("target.sqlite");
   test::MakeSqliteSource(target, {}, "create table T (ID integer, NAME varchar(40));");
   // The query waits 30 s for the server when it is read for the copy (a
@@ -282,20 +279,27 @@ TEST_F(Faults, SourceThatFallsSilentEndsTheRunInsteadOfHangingIt) {
   // samples it through the driver; the
   // words are put together so that the query's own text does not hold them.
   const std::string schema = "silent_" + Tag;
+  // Connection limits do not hold for superusers: a role of its own.
+  const std::string oneConnection = "silent_one_" + std::to_string(::getpid());
   struct Drop {
     PgParams pg;
-    std::string schema;
-    ~Drop() { test::Psql(pg, "drop schema if exists " + schema + " cascade"); }
-  } drop{direct, schema};
-  for (const char* copyRead : {"0", "1"}) {
-    SCOPED_TRACE(std::string("VELMORA_PG_COPY_READ=") + copyRead);
-    Env read("VELMORA_PG_COPY_READ", copyRead);
+    std::string schema, role;
+    ~Drop() {
+      test::Psql(pg, "drop schema if exists " + schema + " cascade");
+      test::Psql(pg, "select pg_terminate_backend(pid) from pg_stat_activity where usename = '" + role + "'");
+      test::Psql(pg, "drop role if exists " + role);
+    }
+  } drop{direct, schema, oneConnection};
+  ASSERT_EQ(PgValue(direct, "create role " + oneConnection + " login password 'one' connection limit 1"), "");
+  for (const bool copyRead : {false, true}) {
+    SCOPED_TRACE(copyRead ? "COPY read" : "read through the driver");
     test::DroppableLink link(direct.host, std::stoi(direct.port));
     if (!link.Error().empty()) GTEST_SKIP() << link.Error();
     PgParams viaLink = direct;
     viaLink.host = link.Address();
     viaLink.port = std::to_string(link.Port());
-    const std::string marker = schema + "_" + copyRead;
+    if (!copyRead) viaLink.user = oneConnection, viaLink.password = "one";
+    const std::string marker = schema + (copyRead ? "_copy" : "_driver");
     test::WriteFile(Dir.File("run.ula"),
                     "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
                     "Sql=select 1 as \"ID\", '" +
@@ -307,6 +311,7 @@ TEST_F(Faults, SourceThatFallsSilentEndsTheRunInsteadOfHangingIt) {
     Clock::time_point droppedAt{};
     bool killed = false;
     test::RunOptions o;
+    o.Exe = VELMORA_SHORT_KEEPALIVE_EXE;
     o.Watch = [&](int pid) {
       const std::string waiting =
           "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and (query like '%" + marker +

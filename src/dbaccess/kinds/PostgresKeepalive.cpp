@@ -1,22 +1,35 @@
 #include "dbaccess/kinds/PostgresKeepalive.h"
 
-#include <cstdlib>
+#include <mutex>
 
-#include "base/TextUtils.h"
+#include "base/Exception.h"
 
 namespace velmora {
 
+namespace {
+
+std::mutex& KeepaliveMutex() {
+  static std::mutex m;
+  return m;
+}
+
+TPgKeepalive& KeepaliveInForce() {
+  static TPgKeepalive k;
+  return k;
+}
+
+}  // namespace
+
 TPgKeepalive PostgresKeepalive() {
-  TPgKeepalive k;
-  const char* env = std::getenv("VELMORA_TEST_PG_KEEPALIVE");
-  if (!env || !*env) return k;
-  std::vector<std::string> parts = Split(env, ",");
-  if (parts.size() != 3) return k;
-  long long v[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
-    if (!TryParseInteger(Trim(parts[static_cast<std::size_t>(i)]), v[i]) || v[i] < 1 || v[i] > 86400) return k;
-  }
-  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+  std::lock_guard lock(KeepaliveMutex());
+  return KeepaliveInForce();
+}
+
+void SetPostgresKeepalive(const TPgKeepalive& keepalive) {
+  if (keepalive.Idle < 1 || keepalive.Interval < 1 || keepalive.Count < 1)
+    throw Exception("TCP keepalive times and probe count must be at least 1");
+  std::lock_guard lock(KeepaliveMutex());
+  KeepaliveInForce() = keepalive;
 }
 
 std::vector<std::pair<std::string, std::string>> PostgresKeepaliveSettings() {

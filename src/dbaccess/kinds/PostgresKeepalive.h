@@ -11,11 +11,9 @@
 //! A busy server answers probes at the TCP level, so a long statement or a
 //! lock wait is never cut short by them.
 //!
-//! VELMORA_TEST_PG_KEEPALIVE="idle,interval,count" (seconds, seconds,
-//! probes; each at least 1) replaces the defaults; it exists for tests,
-//! which cannot wait minutes. Any other value is ignored.
+//! Tests, which cannot wait minutes, set shorter times (SetPostgresKeepalive).
 //!
-//! Thread-safe (reads the environment only).
+//! Thread-safe.
 
 #include <string>
 #include <utility>
@@ -29,8 +27,11 @@ struct TPgKeepalive {
   int Count = 6;      // unanswered probes before the connection is dropped
 };
 
-//! The settings in force: the defaults, or the test override.
+//! The settings in force: the defaults, or what SetPostgresKeepalive set.
 TPgKeepalive PostgresKeepalive();
+//! Replaces the settings for the connections made from now on; each value
+//! must be at least 1 (else Exception).
+void SetPostgresKeepalive(const TPgKeepalive& keepalive);
 //! libpq keywords and values: keepalives, keepalives_idle,
 //! keepalives_interval, keepalives_count.
 std::vector<std::pair<std::string, std::string>> PostgresKeepaliveSettings();
