@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "base/Exception.h"
 #include "base/TextUtils.h"
@@ -15,6 +16,9 @@ namespace velmora {
 namespace {
 
 const std::string kMarkerPrefix = "# velmora-task: ";
+// SetDefaultCrontabCommand's command; empty: "crontab".
+std::mutex gDefaultCrontabMutex;
+std::string gDefaultCrontab;
 const char* const kWeekDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 struct TCronLine {
@@ -293,8 +297,13 @@ TCronTaskScheduler::TCronTaskScheduler(std::string crontabCommand)
     : Crontab_(std::move(crontabCommand)), Now_([] { return std::time(nullptr); }) {}
 
 std::string TCronTaskScheduler::DefaultCrontabCommand() {
-  const char* v = std::getenv("VELMORA_CRONTAB");
-  return v && *v ? v : "crontab";
+  std::lock_guard lock(gDefaultCrontabMutex);
+  return gDefaultCrontab.empty() ? "crontab" : gDefaultCrontab;
+}
+
+void TCronTaskScheduler::SetDefaultCrontabCommand(std::string command) {
+  std::lock_guard lock(gDefaultCrontabMutex);
+  gDefaultCrontab = std::move(command);
 }
 
 std::string TCronTaskScheduler::MarkerLine(const std::string& name) { return kMarkerPrefix + name; }

@@ -80,8 +80,12 @@ class TCronTaskScheduler {
   //! up in PATH). Tests point it at a stand-in that keeps a file.
   explicit TCronTaskScheduler(std::string crontabCommand = DefaultCrontabCommand());
 
-  //! $VELMORA_CRONTAB when set, else "crontab".
+  //! "crontab", or what SetDefaultCrontabCommand set.
   static std::string DefaultCrontabCommand();
+  //! Replaces the command of the schedulers made without one from now on
+  //! (the window side's tests point it at a command that fails, so that no
+  //! window reaches the user's crontab); empty restores "crontab".
+  static void SetDefaultCrontabCommand(std::string command);
   const std::string& CrontabCommand() const { return Crontab_; }
 
   //! Replaces the clock used to refuse one-time tasks in the past (tests).

@@ -28,7 +28,7 @@ class TQtBatchUI : public TBatchUI {
   void ShowTaskList(const std::string& program) override;
 
   //! The scheduler the task lists use; default: TCronTaskScheduler() (the
-  //! crontab command of $VELMORA_CRONTAB, else "crontab").
+  //! default crontab command, see TCronTaskScheduler::SetDefaultCrontabCommand).
   void SetSchedulerFactory(std::function<TCronTaskScheduler()> factory) { Scheduler_ = std::move(factory); }
   TCronTaskScheduler Scheduler() const;
 

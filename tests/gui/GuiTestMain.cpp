@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "batch/CronTaskScheduler.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // No test may read or change the user's crontab: a window that lists
   // scheduled tasks without a stand-in gets a crontab command that fails.
-  setenv("VELMORA_CRONTAB", "/nonexistent/velmora-test-crontab", 1);
+  velmora::TCronTaskScheduler::SetDefaultCrontabCommand("/nonexistent/velmora-test-crontab");
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

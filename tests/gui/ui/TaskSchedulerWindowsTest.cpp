@@ -316,12 +316,14 @@ TEST_F(TaskSchedulerWindows, BusyWhileCrontabRunsAndErrorsAreShown) {
 }
 
 // The main window's "Create Batch File" and "Scheduled Tasks" lead to these
-// windows (over the crontab of VELMORA_CRONTAB, here the
+// windows (over the crontab of the default crontab command, here the
 // stand-in).
 TEST_F(TaskSchedulerWindows, MainWindowLeadsHere) {
-  const char* before = std::getenv("VELMORA_CRONTAB");
-  const std::string saved = before ? before : "";
-  ::setenv("VELMORA_CRONTAB", Crontab.Command.c_str(), 1);
+  struct DefaultCrontab {
+    std::string Saved = TCronTaskScheduler::DefaultCrontabCommand();
+    explicit DefaultCrontab(const std::string& command) { TCronTaskScheduler::SetDefaultCrontabCommand(command); }
+    ~DefaultCrontab() { TCronTaskScheduler::SetDefaultCrontabCommand(Saved); }
+  } standIn(Crontab.Command);
   TMainWindow w;
   TModalDriver driver;
   auto closeList = TModalDriver::On<TTaskListDialog>([](TTaskListDialog& list) {
@@ -334,7 +336,6 @@ TEST_F(TaskSchedulerWindows, MainWindowLeadsHere) {
     w.Action(name)->setEnabled(true);
     w.Action(name)->trigger();
   }
-  ::setenv("VELMORA_CRONTAB", saved.c_str(), 1);
   EXPECT_EQ(driver.Shown, (QStringList{"LogonBatchFileCreateDlg", "TaskListForm"}));
   EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
 }
