@@ -30,7 +30,7 @@ bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_Q
 void InstallGui(int& argc, char** argv) {
   // The hidden tour argument is taken off before the application object
   // sees the command line, so the tour runs in window mode.
-  const QString tourDir = TakeScreenshotTourArgument(argc, argv);
+  const TTourArguments tour = TakeScreenshotTourArguments(argc, argv);
   if (!HasDisplay()) {
     // Started from a terminal or a script without a display: say so and
     // print the usage, as a build without a window does.
@@ -42,12 +42,12 @@ void InstallGui(int& argc, char** argv) {
   // manager and run-script creator.
   static TQtBatchUI batchUI;
   TConvertApp::SetBatchUI(&batchUI);
-  TDBTransfer::SetGuiRunner([argc, argv, tourDir]() mutable {
+  TDBTransfer::SetGuiRunner([argc, argv, tour]() mutable {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Quillbay"));
     InstallQtUserInterfaces();
-    if (!tourDir.isEmpty()) return RunScreenshotTour(tourDir);
+    if (!tour.Dir.isEmpty()) return RunScreenshotTour(tour);
     TMainWindow window;
     window.show();
     return QApplication::exec();

@@ -8,7 +8,7 @@ namespace velmora {
 
 //! Registers the window runner. argc/argv are kept for the QApplication,
 //! which is made only when the window side runs. Takes the hidden
-//! "--screenshot-tour=DIR" argument off argv (see ScreenshotTour.h).
+//! screenshot tour arguments off argv (see ScreenshotTour.h).
 void InstallGui(int& argc, char** argv);
 
 //! Installs the Qt implementations of what the core asks a person (the

@@ -9,16 +9,15 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "app/App.h"
+#include "base/MyIniFile.h"
 #include "dbaccess/DBLogon.h"
+#include "dbaccess/DBLogonOption.h"
 #include "dbaccess/DBObjectFactory.h"
-#include "dbaccess/kinds/PostgresDBLogonOption.h"
-#include "dbaccess/kinds/SqliteDBLogonOption.h"
 #include "ui/MainWindow.h"
 
 namespace velmora {
@@ -45,38 +44,32 @@ void Settle(int ms) {
   }
 }
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// The tour's logon: the bundled sample as the source; the PostgreSQL test
-// server as the target when its variables are set, else a scratch SQLite file.
-void LogOn(TMainWindow& window) {
+// The tour's logons: the [SourceDB] and [TargetDB] sections of the logon
+// file, as a session file holds them (DBType and the kind's keys).
+void LogOn(TMainWindow& window, const std::string& logons) {
   TDBConvertApp& app = TDBConvertApp::DBConvertApp();
-  app.SetSourceDBType("Sqlite");
-  {
-    auto& option = static_cast<TSqliteDBLogonOption&>(TMainWindow::SourceFactory()->GetLogon().Option());
-    option.Database = Env("VELMORA_TOUR_SOURCE");
-    TMainWindow::SourceFactory()->GetLogon().LogonFromOption("Source");
-  }
-  if (!Env("VELMORA_PG_PORT").empty()) {
-    app.SetDestDBType("Postgres");
-    auto& option = static_cast<TPostgresDBLogonOption&>(TMainWindow::TargetFactory()->GetLogon().Option());
-    option.Server = Env("VELMORA_PG_HOST");
-    option.Port = Env("VELMORA_PG_PORT");
-    option.Database = Env("VELMORA_PG_DATABASE");
-    option.Username = Env("VELMORA_PG_USER");
-    option.Password = Env("VELMORA_PG_PASSWORD");
-  } else {
-    app.SetDestDBType("Sqlite");
-    auto& option = static_cast<TSqliteDBLogonOption&>(TMainWindow::TargetFactory()->GetLogon().Option());
-    option.Database = Env("VELMORA_TOUR_TARGET");
-    option.CreateIfMissing = true;
-  }
+  const TMyIniFile ini(logons);
+  app.SetSourceDBType(ini.ReadString("SourceDB", "DBType"));
+  TMainWindow::SourceFactory()->GetLogon().Option().LoadFromIni(logons, "SourceDB");
+  TMainWindow::SourceFactory()->GetLogon().LogonFromOption("Source");
+  app.SetDestDBType(ini.ReadString("TargetDB", "DBType"));
+  TMainWindow::TargetFactory()->GetLogon().Option().LoadFromIni(logons, "TargetDB");
   TMainWindow::TargetFactory()->GetLogon().LogonFromOption("Dest");
   window.SyncLogonState();
   window.WaitIdle();
+}
+
+// Takes "<prefix><value>" off argv; empty when it is not there.
+QString TakeArgument(int& argc, char** argv, const char* prefix) {
+  const std::size_t length = std::strlen(prefix);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], prefix, length) != 0) continue;
+    QString value = QString::fromLocal8Bit(argv[i] + length);
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    argv[--argc] = nullptr;
+    return value;
+  }
+  return {};
 }
 
 }  // namespace
@@ -86,19 +79,23 @@ bool RegisterShot(const QString& name, int order, TShotFunction shot) {
   return true;
 }
 
-QString TakeScreenshotTourArgument(int& argc, char** argv) {
-  static const char kPrefix[] = "--screenshot-tour=";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kPrefix, sizeof kPrefix - 1) != 0) continue;
-    QString dir = QString::fromLocal8Bit(argv[i] + sizeof kPrefix - 1);
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    argv[--argc] = nullptr;
-    return dir.isEmpty() ? QStringLiteral(".") : dir;
-  }
-  return {};
+TTourArguments TakeScreenshotTourArguments(int& argc, char** argv) {
+  TTourArguments tour;
+  const bool given =
+      std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--screenshot-tour=", 18) == 0; });
+  if (!given) return tour;
+  tour.Dir = TakeArgument(argc, argv, "--screenshot-tour=");
+  if (tour.Dir.isEmpty()) tour.Dir = QStringLiteral(".");
+  tour.Logons = TakeArgument(argc, argv, "--tour-logons=").toStdString();
+  return tour;
 }
 
-int RunScreenshotTour(const QString& dir) {
+int RunScreenshotTour(const TTourArguments& tour) {
+  const QString& dir = tour.Dir;
+  if (tour.Logons.empty()) {
+    std::fprintf(stderr, "screenshot tour: --tour-logons=FILE is missing\n");
+    return 1;
+  }
   QDir().mkpath(dir);
   std::vector<TShot> shots = Shots();
   std::stable_sort(shots.begin(), shots.end(), [](const TShot& a, const TShot& b) {
@@ -119,7 +116,7 @@ int RunScreenshotTour(const QString& dir) {
   for (TShot& shot : shots) {
     if (!loggedOn && shot.Order >= kLoggedOnOrder) {
       try {
-        LogOn(window);
+        LogOn(window, tour.Logons);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "screenshot tour: logon failed: %s\n", e.what());
         return 1;

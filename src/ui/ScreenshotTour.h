@@ -1,7 +1,9 @@
 #pragma once
-//! The screenshot tour: `velmora --screenshot-tour=DIR` (not in the usage
-//! text; scripts/screenshots runs it under Xvfb) opens the real main window,
-//! logs on to the bundled sample, and runs every registered shot: each opens
+//! The screenshot tour: `velmora --screenshot-tour=DIR --tour-logons=FILE`
+//! (not in the usage text; scripts/screenshots runs it under Xvfb) opens the
+//! real main window, logs on to the databases of FILE's [SourceDB] and
+//! [TargetDB] sections (as a session file holds them; scripts/screenshots
+//! names a copy of the bundled sample), and runs every registered shot: each opens
 //! a window and returns the widget to grab, which is saved as DIR/<name>.png
 //! and then closed (unless it is the main window).
 //!
@@ -13,6 +15,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -36,13 +39,18 @@ constexpr int kLoggedOnOrder = 100;
 
 bool RegisterShot(const QString& name, int order, TShotFunction shot);
 
-//! The hidden argument; removes it from argv (argc adjusted) and returns
-//! the folder, or empty when it is not there.
-QString TakeScreenshotTourArgument(int& argc, char** argv);
+struct TTourArguments {
+  QString Dir;         //!< empty: no tour
+  std::string Logons;  //!< the logon file
+};
+
+//! The hidden arguments; removes them from argv (argc adjusted). Dir is
+//! empty when --screenshot-tour= is not there.
+TTourArguments TakeScreenshotTourArguments(int& argc, char** argv);
 
 //! Runs the tour in a QApplication that exists; returns the exit status
-//! (0 when every shot was saved).
-int RunScreenshotTour(const QString& dir);
+//! (0 when every shot was saved; 1 without a logon file).
+int RunScreenshotTour(const TTourArguments& tour);
 
 }  // namespace velmora
 
