@@ -231,6 +231,23 @@ TEST_F(SqliteDirectRead, FallsBackToTheDriverAndReportsFailingRows) {
     EXPECT_EQ(Reader_->GetValue(0).Data(), "7");
     Reader_->Close();
   }
+  {
+    // A connection made from a connection string alone names no file to open.
+    TDBConnection byString("SQLite");
+    const std::string file = Dir_.File("src.db");
+    byString.SetConnectionStringBuilder([file](const TDBConnection&) { return "Driver=SQLite3;Database=" + file; });
+    byString.Connect();
+    TDBConvertObjectFactory f;
+    f.SetConnection(&byString);
+    std::unique_ptr<TDBReader> viaString = f.NewDataReader();
+    viaString->SQL = "select id from t order by id";
+    viaString->Open();
+    EXPECT_FALSE(dynamic_cast<TSqliteReader&>(*viaString).ReadsDirectly());
+    std::string ids;
+    for (; viaString->HasNext(); viaString->Next()) ids += std::string(viaString->GetValue(0).Data()) + " ";
+    viaString->Close();
+    EXPECT_EQ(ids, "1 2 3 ");
+  }
   // A value that fails on row 2 (an overflowing sum): row 1 arrives, then the read fails naming row 2, and stays
   // failed.
   // No ORDER BY: a sort would compute every row before the first one is returned.
