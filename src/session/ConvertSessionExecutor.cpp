@@ -123,6 +123,12 @@ void TConvertSessionExecutor::ReportCommitted(const std::string& itemName) {
   std::string where =
       Converter_.CurrentStep.empty() ? "before its first row" : "after source row " + std::to_string(handed);
   TDataWriter* writer = Item_.DataWriter();
+  // A failure of the writer names the rows it was writing, which with rows
+  // sent in windows lie before the rows handed over since.
+  if (!Converter_.CurrentStep.empty()) {
+    const std::string at = Converter_.StoppedRows().Text();
+    if (!at.empty()) where = at;
+  }
   std::string text = itemName + ": failed " + where;
   if (Item_.SharesWriter()) {
     // Items loading one shared target commit together: the other items'

@@ -77,8 +77,8 @@ void TIterativeConverter::RecordError(const std::string& text, const std::string
   }
 }
 
-void TIterativeConverter::ReportError(const std::string& message) {
-  Status_.ErrorText = "On record index " + std::to_string(GetRecordIndex()) + ", " + message;
+void TIterativeConverter::ReportError(const std::string& message, std::int64_t recordIndex) {
+  Status_.ErrorText = "On record index " + std::to_string(recordIndex) + ", " + message;
   Status_.FireError();
   TLog::Logger().Error(message);
 }
@@ -102,6 +102,7 @@ void TGridDataConverter::Init() {
   BadFile_ = nullptr;
   Preparing_ = false;
   ItemEnded_ = false;
+  StoppedRows_ = {};
   if (!Item_) throw Exception("TGridDataConverter.Init: no convert item");
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   Item_->Prepare();
@@ -231,8 +232,13 @@ void TGridDataConverter::ConvertOneRecord() {
     // it throws ends the load (lost connection, failed commit, a file that
     // cannot be written). Counting that as one bad row would put a good row
     // into the bad-record file and go on losing every later row.
-    if (Writer_->HasRowFailureHandler())
-      throw Exception("The load stopped at source row " + std::to_string(position) + "\r\n" + e.what());
+    // The row named is the one being written when the failure came: with
+    // rows sent in windows, one handed over before the current one.
+    if (Writer_->HasRowFailureHandler()) {
+      std::string at = Writer_->StoppedRows().Text();
+      if (at.empty()) at = "at source row " + std::to_string(position);
+      throw Exception("The load stopped " + at + "\r\n" + e.what());
+    }
     TRowFailure f;
     f.Stage = fsWrite;
     f.Tag = position;
@@ -308,6 +314,11 @@ void TGridDataConverter::DoAfterConvertOneRecord() {
 
 void TGridDataConverter::EndConvert() {
   std::int64_t lastRow = LastRow_;
+  // After the loop the reader may stand past the rows the load took (it
+  // reads ahead of a window, or on to its end when the error limit stopped
+  // the load in a window judged late): reports name the row where the load
+  // ended, known once the writer has judged every row.
+  auto endRow = [&] { return StopRow_ >= 0 ? StopRow_ : lastRow; };
   // The writer's conversions end with the rows: the reader may have read
   // ahead of where the load stopped, and the writer is finished below.
   if (Preparing_) {
@@ -330,16 +341,18 @@ void TGridDataConverter::EndConvert() {
     Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& e) {
     UpdateSucceeded(lastRow);
-    ReportError(e.what());
+    StoppedRows_ = Writer_->StoppedRows();
+    ReportError(e.what(), StoppedRows_.First >= 0 ? StoppedRows_.First : endRow());
     throw Exception(e.what());
   }
   // Failures found while the last rows were sent count now.
   UpdateSucceeded(lastRow);
-  if (BadFile_->HasRows()) ReportError("Please see the Bad File: " + BadFile_->FileName() + ".");
+  if (BadFile_->HasRows()) ReportError("Please see the Bad File: " + BadFile_->FileName() + ".", endRow());
   TIterativeConverter::EndConvert();
 }
 
 void TGridDataConverter::Done() {
+  if (Writer_ && !ItemEnded_) StoppedRows_ = Writer_->StoppedRows();
   if (Writer_ && !ItemEnded_ && Item_->WriterStarted() && Item_->SharesWriter()) {
     // The item failed; later items write on with its writer. Its rows handed
     // over are written as they would have been row by row, and their

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/DataValue.h"
+#include "engine/writers/DataWriter.h"
 #include "engine/writers/ValueBinder.h"
 #include "session/ConvertStatus.h"
 
@@ -71,8 +72,10 @@ class TIterativeConverter {
   //! Counts one failed row (text, then the error's message) and logs the
   //! first five at error level.
   void RecordError(const std::string& text, const std::string& message);
-  //! An error around start and end: "On record index N, " + message.
-  void ReportError(const std::string& message);
+  //! An error around start and end: "On record index N, " + message, N
+  //! the reader's position, or the row given.
+  void ReportError(const std::string& message) { ReportError(message, GetRecordIndex()); }
+  void ReportError(const std::string& message, std::int64_t recordIndex);
   //! Fires OnProgress at most every 200 ms (always for the first row).
   void MaybeProgress();
 
@@ -87,6 +90,9 @@ class TGridDataConverter : public TIterativeConverter {
   //! The item to convert (not owned).
   void SetConvertItem(TConvertItem* item) { Item_ = item; }
   TConvertItem* ConvertItem() const { return Item_; }
+  //! Where the writer stopped the item that failed last (TDataWriter::
+  //! StoppedRows, taken before the item's writer moved on or was closed).
+  const TStoppedRows& StoppedRows() const { return StoppedRows_; }
 
  protected:
   void Init() override;
@@ -103,6 +109,7 @@ class TGridDataConverter : public TIterativeConverter {
   bool ShouldStop() override;
 
  private:
+  TStoppedRows StoppedRows_;
   TConvertItem* Item_ = nullptr;
   TDataReader* Reader_ = nullptr;
   TDataWriter* Writer_ = nullptr;

@@ -41,7 +41,8 @@ struct CommittedReport {
 
 CommittedReport CommittedIn(const std::string& log, const std::string& table) {
   std::smatch m;
-  std::regex line(table + R"(: failed after source row \d+; rows committed in [^:]+: (\d+)( \((\d+) more rows)?)");
+  std::regex line(table + R"(: failed (?:(?:after|at) source row \d+|in source rows \d+ to \d+))" +
+                  R"(; rows committed in [^:]+: (\d+)( \((\d+) more rows)?)");
   CommittedReport r;
   if (std::regex_search(log, m, line)) {
     r.Rows = std::stoll(m[1]);
@@ -117,7 +118,7 @@ TEST_F(Faults, TargetServerStoppedHardMidRun) {
   ASSERT_NE(r.Status, kExitOk) << "the run ended before the server was stopped: make BIG larger\n" << r.Log;
   EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(60)) << "the run went on long after the server was gone";
   CommittedReport c = ExpectStoppedRun(r, "BIG");
-  EXPECT_THAT(r.Log, HasSubstr("The load stopped at source row"));
+  EXPECT_THAT(r.Log, ContainsRegex("The load stopped (at source row|in source rows) "));
   EXPECT_THAT(r.Log, HasSubstr("300 records"));  // FIRST went through
 
   ASSERT_EQ(server.Start(), "");

@@ -116,6 +116,7 @@ TEST_P(TargetKept, ReplaceThatFailsBeforeItsFirstCommitKeepsTheOldRows) {
   test::ExeRun r = RunSession("fk.uld", OneTable("src", "dst", "LoadType=1\n"));
   EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
   EXPECT_THAT(r.Log, HasSubstr("Commit failed"));
+  EXPECT_THAT(r.Log, HasSubstr("src: failed in source rows 1 to 2; rows committed in dst: 0"));
   EXPECT_EQ(Dst("select id from dst order by id"), "7\n8\n9");
 
   // Without the broken key the same load replaces the rows.
@@ -177,6 +178,66 @@ TEST_P(TargetKept, UpdateAndUpsertRejectARowWhoseKeyIsNull) {
   EXPECT_EQ(Dst("select coalesce(cast(id as varchar(5)), 'NULL') || '|' || v from dst order by v"),
             "1|a2\n2|c2\nNULL|old");
   EXPECT_EQ(BadLines("src"), (std::vector<std::string>{",\"b2\""}));
+}
+
+// The connection is lost while rows 1001-2000 are written (the target's
+// trigger ends its own server process at row 1500); rows 1-1000 are
+// committed. Standard output and the table's log line count those, and the
+// log names the rows being written, not the row the reader had reached:
+// the window when it went whole, the row itself when the window before
+// had a refused row and this one goes row by row.
+TEST_P(TargetKept, ALostConnectionReportsTheRowsCommittedAndWhereItStopped) {
+  if (!Pg()) GTEST_SKIP() << "a SQLite file has no connection to lose";
+  Src("create table big (id integer, v varchar(10))");
+  Src("insert into big select i, 'v' || i from generate_series(1, 3000) i");
+  Dst("create function die() returns trigger language plpgsql as $$ begin "
+      "if new.id = 1500 then perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$");
+  struct Case {
+    const char* name;
+    const char* refused;  // a row the target refuses before the loss
+    const char* where;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"window", "0", "in source rows 1001 to 2000", {}},
+      {"window_judged_at_once", "0", "in source rows 1001 to 2000", {"VELMORA_FINISH_AHEAD=0"}},
+      {"row_by_row", "1200", "at source row 1500", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dst(std::string("drop table if exists bigt; create table bigt (id integer check (id <> ") + c.refused +
+        "), v varchar(10)); create trigger die before insert on bigt for each row execute function die()");
+    test::WriteFile(Dir.File("lost.uld"), OneTable("big", "bigt", "LoadType=0\n"));
+    std::filesystem::remove(LogFile);
+    std::filesystem::remove(BadFile("big"));
+    test::ExeRun r = Velmora({"session=" + Dir.File("lost.uld"), "logfile=" + LogFile}, c.env);
+    EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
+    const bool refused = std::string(c.refused) != "0";
+    EXPECT_THAT(r.Out, HasSubstr(std::string("lost.uld: 1000 rows converted") + (refused ? ", 1 rejected" : "\n")));
+    EXPECT_THAT(r.Log, HasSubstr(std::string("The load stopped ") + c.where + "\r\n"));
+    EXPECT_THAT(r.Log, HasSubstr(std::string("big: failed ") + c.where + "; rows committed in bigt: 1000\r\n"));
+    EXPECT_EQ(Dst("select count(*) || ' ' || min(id) || ' ' || max(id) from bigt"), "1000 1 1000");
+    EXPECT_EQ(BadLines("big"), refused ? std::vector<std::string>{"\"1200\",\"v1200\""} : std::vector<std::string>{});
+  }
+}
+
+// A set of tables into one, replacing its rows, whose second table is
+// missing: the first table's rows stay (the old row replaced), standard
+// output counts them, and the missing table is named by its name.
+TEST_P(TargetKept, ASetWhoseSecondTableIsMissingKeepsAndCountsTheFirstTablesRows) {
+  Src("create table s2 (id integer, v varchar(10))");
+  Src("insert into s2 values (11, 'a'), (12, 'b')");
+  Dst("create table dst (id integer, v varchar(10))");
+  Dst("insert into dst values (99, 'old')");
+  std::string uls = "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=" +
+                    SchemaName() + "\nSelectedItems=s2,nosuch\nDestSchema=" + SchemaName() +
+                    "\nDestTable=dst\nLoadType=1\n" + Sections();
+  test::ExeRun r = RunSession("set.uls", uls);
+  EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
+  EXPECT_THAT(r.Out, HasSubstr("set.uls: 2 rows converted\n"));
+  EXPECT_THAT(r.Err, HasSubstr("failed or partly converted: nosuch"));
+  EXPECT_THAT(r.Log, HasSubstr("Failed (partly) tables:\r\n"));
+  EXPECT_THAT(r.Log, Not(HasSubstr("Item on index")));
+  EXPECT_EQ(Dst("select id from dst order by id"), "11\n12");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TargetKept, ::testing::Values("Sqlite", "Postgres"),

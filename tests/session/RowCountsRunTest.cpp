@@ -128,6 +128,31 @@ TEST_P(RowCountsRun, RowWindowOverASetOfTablesIntoOne) {
   EXPECT_NE(r.log.find("Rows committed in abc by all its tables: 1"), std::string::npos) << r.log;
 }
 
+// The error limit stops the load at row 2400, in a window the writer
+// judges after the reader has gone on to the end: the log names row 2400,
+// where the load ended, not the reader's position.
+TEST_P(RowCountsRun, TheErrorLimitsStopRowIsTheOneNamed) {
+  VELMORA_START_RUN(GetParam(), GetParam());
+  MakeSource("big", 1, 3000);
+  MakeTarget("big", "100, 2400");
+  struct Case {
+    int errorsToAllow;
+    int endRow;
+  } cases[] = {{1, 2400}, {0, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ErrorsToAllow=" + std::to_string(c.errorsToAllow));
+    Dst().ExecSQL("delete from " + DstTable("big"));
+    Outcome r = Run(TableToTable("big", "LoadType=Append\nErrorsToAllow=" + std::to_string(c.errorsToAllow) + "\n"));
+    ASSERT_NE(r.exec, nullptr) << r.log;
+    EXPECT_EQ(Count(Dst(), DstTable("big")), c.endRow - 2);
+    EXPECT_EQ(r.exec->TotalRecords, c.endRow - 2);
+    EXPECT_EQ(BadIds("big"), (std::set<int>{100, 2400}));
+    EXPECT_NE(r.log.find("On record index " + std::to_string(c.endRow) + ", Please see the Bad File"),
+              std::string::npos)
+        << r.log;
+  }
+}
+
 // ---- several tables into one: late failures
 
 TEST_P(RowCountsRun, EachTableOfASetIntoOneKeepsItsOwnFailuresAndErrorLimit) {

@@ -53,6 +53,20 @@ struct TRowFailure {
   int RowInBlock = 0;
 };
 
+//! The source rows (tags) of what was being written when a failure ended
+//! the load (a lost connection, a failed commit): one row when the writer
+//! sent it alone, else the rows of the window or commit that failed.
+struct TStoppedRows {
+  std::int64_t First = -1;  //!< -1: no such failure, or the writer cannot tell
+  std::int64_t Last = -1;
+  //! "at source row F", "in source rows F to L", or empty when unknown.
+  std::string Text() const {
+    if (First < 0) return {};
+    if (Last <= First) return "at source row " + std::to_string(First);
+    return "in source rows " + std::to_string(First) + " to " + std::to_string(Last);
+  }
+};
+
 //! Returns true to go on, false to stop (no later row is written).
 using TRowFailureHandler = std::function<bool(const TRowFailure&)>;
 
@@ -125,6 +139,9 @@ class TDataWriter : public TObject {
   //! Rows whose commit was under way when the connection was lost: they may
   //! or may not be saved. 0 when none.
   virtual std::int64_t RowsInDoubt() const { return 0; }
+  //! Where a failure that ended the current or last load stopped it (kept
+  //! after AfterWork and AbortWork).
+  virtual TStoppedRows StoppedRows() const { return {}; }
 
  protected:
   //! Reports a failure: to the handler when there is one (returns its answer),

@@ -90,6 +90,7 @@ std::unique_ptr<TWriteChannel> TUniDBWriter::MakeChannel(const std::string& mode
 void TUniDBWriter::BeforeWork() {
   RowIndex_ = 0;
   FinishedCommitted_ = FinishedInDoubt_ = 0;
+  FinishedStopped_ = {};
   CheckFailed_ = false;
   if (GetFieldNames().empty()) throw Exception("FieldNames is not init.");
   if (!Connection_) throw Exception("The writer has no connection");
@@ -203,6 +204,7 @@ void TUniDBWriter::AfterWork() {
     } catch (...) {
       FinishedCommitted_ = ex->RowsCommitted();
       FinishedInDoubt_ = ex->RowsInDoubt();
+      FinishedStopped_ = ex->StoppedRows();
       throw;
     }
     FinishedCommitted_ = ex->RowsCommitted();
@@ -216,6 +218,7 @@ void TUniDBWriter::AbortWork() noexcept {
   std::unique_ptr<TDBWriteExecutor> ex = std::move(Executor_);
   FinishedCommitted_ = ex->RowsCommitted();
   FinishedInDoubt_ = ex->RowsInDoubt();
+  FinishedStopped_ = ex->StoppedRows();
   ex->Abort();
 }
 

@@ -57,6 +57,7 @@ class TUniDBWriter : public TDBWriter {
   //! after a failure).
   std::int64_t RowsCommitted() const override;
   std::int64_t RowsInDoubt() const override;
+  TStoppedRows StoppedRows() const override { return Executor_ ? Executor_->StoppedRows() : FinishedStopped_; }
   std::int64_t RowIndex() const { return RowIndex_; }
   bool CheckFailed() const { return CheckFailed_; }
   TDBWriteExecutor* Executor() const { return Executor_.get(); }
@@ -85,6 +86,7 @@ class TUniDBWriter : public TDBWriter {
   std::int64_t RowIndex_ = 0;
   std::int64_t FinishedCommitted_ = 0;  // of the executor AfterWork released
   std::int64_t FinishedInDoubt_ = 0;
+  TStoppedRows FinishedStopped_;
   bool CheckFailed_ = false;
   std::string WriteMode_ = "batch";
   std::string ForcedMode_;

@@ -34,6 +34,8 @@ TDBWriteExecutor::~TDBWriteExecutor() {
 void TDBWriteExecutor::Prepare() {
   ClearPending();
   RowsHanded_ = RowsCommitted_ = RowsFailed_ = RowsInDoubt_ = PendingWritten_ = 0;
+  UncommittedFirst_ = UncommittedLast_ = -1;
+  StoppedRows_ = {};
   Stopped_ = InRow_ = RowByRowWindow_ = Streaming_ = InFlight_ = false;
   FlightEntries_.clear();
   FlightReceived_.Clear();
@@ -215,6 +217,9 @@ void TDBWriteExecutor::EndSource() {
   if (!Entries_.empty()) SendPending(false);
   Settle();
   Stopped_ = false;
+  // The next source's rows count from 1 again: a failure names its own.
+  UncommittedFirst_ = UncommittedLast_ = -1;
+  StoppedRows_ = {};
 }
 
 void TDBWriteExecutor::Abort() noexcept {
@@ -346,6 +351,7 @@ void TDBWriteExecutor::CommitPending() {
   } catch (const std::exception& e) {
     // A commit whose answer never came may still have been saved by the
     // server: saying "not saved" would invite the user to load them twice.
+    if (UncommittedFirst_ >= 0) StoppedRows_ = {UncommittedFirst_, UncommittedLast_};
     if (Channel_->IsFatal(e)) {
       RowsInDoubt_ = PendingWritten_;
       throw Exception("Commit failed, the connection was lost; whether the " + std::to_string(PendingWritten_) +
@@ -356,6 +362,7 @@ void TDBWriteExecutor::CommitPending() {
   }
   RowsCommitted_ += PendingWritten_;
   PendingWritten_ = 0;
+  UncommittedFirst_ = UncommittedLast_ = -1;
 }
 
 void TDBWriteExecutor::CommitNow() {
@@ -374,7 +381,10 @@ bool TDBWriteExecutor::SendOne(const Entry& e) {
     ++PendingWritten_;
     return true;
   } catch (const std::exception& ex) {
-    if (Channel_->IsFatal(ex)) throw Exception("Writing stopped at row " + std::to_string(e.Tag) + "\r\n" + ex.what());
+    if (Channel_->IsFatal(ex)) {
+      StoppedRows_ = {e.Tag, e.Tag};
+      throw Exception("Writing stopped at row " + std::to_string(e.Tag) + "\r\n" + ex.what());
+    }
     error = ex.what();
   }
   if (guard) {
@@ -446,7 +456,11 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
         }
         sent = true;
       } catch (const std::exception& ex) {
-        if (Channel_->IsFatal(ex)) throw Exception(std::string("Writing stopped\r\n") + ex.what());
+        if (Channel_->IsFatal(ex)) {
+          // Which row of the window the server was at is not known here.
+          StoppedRows_ = {Entries_.front().Tag, Entries_.back().Tag};
+          throw Exception(std::string("Writing stopped\r\n") + ex.what());
+        }
         error = ex.what();
       }
       auto undo = [&] {
@@ -494,6 +508,10 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
     // written and the commit rhythm is kept before it is raised.
     if (!commitAfter || Deferred_) throw;
     reportError = std::current_exception();
+  }
+  if (!Entries_.empty()) {
+    if (UncommittedFirst_ < 0) UncommittedFirst_ = Entries_.front().Tag;
+    UncommittedLast_ = Entries_.back().Tag;
   }
   if (commitAfter)
     CommitNow();

@@ -130,6 +130,9 @@ class TDBWriteExecutor {
   std::int64_t RowsInDoubt() const { return RowsInDoubt_; }
   //! Rows reported as failed.
   std::int64_t RowsFailed() const { return RowsFailed_; }
+  //! The rows being written when a failure ended the load (see
+  //! TStoppedRows); cleared by EndSource.
+  const TStoppedRows& StoppedRows() const { return StoppedRows_; }
   bool Stopped() const { return Stopped_; }
   const std::vector<TColumnBinding>& Columns() const { return Columns_; }
 
@@ -197,6 +200,10 @@ class TDBWriteExecutor {
   std::int64_t RowsFailed_ = 0;
   std::int64_t RowsInDoubt_ = 0;
   std::int64_t PendingWritten_ = 0;  // rows written since the last commit
+  // Tags of the first and last row judged since the last commit (of the
+  // current source), for a commit that fails; kept per window, not per row.
+  std::int64_t UncommittedFirst_ = -1, UncommittedLast_ = -1;
+  TStoppedRows StoppedRows_;
   bool InRow_ = false;
   bool WindowAtCommit_ = true;   // the pending window starts right after a commit
   bool RowByRowWindow_ = false;  // the previous window had failing rows
