@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -238,6 +239,112 @@ TEST_P(TargetKept, ASetWhoseSecondTableIsMissingKeepsAndCountsTheFirstTablesRows
   EXPECT_THAT(r.Log, HasSubstr("Failed (partly) tables:\r\n"));
   EXPECT_THAT(r.Log, Not(HasSubstr("Item on index")));
   EXPECT_EQ(Dst("select id from dst order by id"), "11\n12");
+}
+
+// Several tables into one, with rows the target refuses near the ends of
+// the writer's 1000-row windows, so that their failures come back after
+// the next table began. Per table, the rows in the target, its bad-record
+// file and its log line, and the totals on standard output and in the log,
+// are what the table's own rows and its own error limit give, whatever the
+// filler before it moves the windows to, and however the windows are sent
+// (streamed and judged with the next one, judged at once, sent whole).
+TEST_P(TargetKept, EachTableOfASetIntoOneCountsItsOwnRowsInEveryWindowing) {
+  struct Table {
+    std::string name;
+    int base, rows;         // ids base+1 .. base+rows, in source row order
+    std::vector<int> bad;   // source rows the target refuses, in order
+  };
+  auto make = [&](const Table& t) {
+    Src("create table " + t.name + " (id integer, v varchar(10))");
+    if (t.rows > 0)
+      Src("insert into " + t.name + " with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+          std::to_string(t.rows) + ") select " + std::to_string(t.base) + " + i, 'v' || i from n");
+  };
+  const Table e1{"e1", 10000, 1200, {3, 4, 1000, 1001}}, s2{"s2", 20000, 1500, {1, 700, 1499}};
+  std::string refused;
+  for (const Table* t : {&e1, &s2})
+    for (int row : t->bad) refused += (refused.empty() ? "" : ", ") + std::to_string(t->base + row);
+  make(e1);
+  make(s2);
+  for (int rows : {500, 997}) make({"f" + std::to_string(rows), 30000, rows, {}});
+  Dst("create table dst (id integer check (id not in (" + refused + ")), v varchar(10))");
+
+  struct Case {
+    int filler;  // rows of a table loaded first (0: none)
+    int errorsToAllow;
+    std::vector<std::string> env;
+  } cases[] = {
+      {0, 0, {}},
+      {0, 1, {}},
+      {997, 2, {}},
+      {997, 0, {"VELMORA_FINISH_AHEAD=0"}},
+      {500, 1, {"VELMORA_FINISH_AHEAD=0"}},
+      {0, 2, {"VELMORA_STREAM_WINDOWS=0"}},
+      {997, 1, {"VELMORA_STREAM_WINDOWS=0"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace = "filler " + std::to_string(c.filler) + ", ErrorsToAllow=" + std::to_string(c.errorsToAllow);
+    for (const std::string& e : c.env) trace += ", " + e;
+    SCOPED_TRACE(trace);
+    Dst("delete from dst");
+    std::vector<Table> set = {e1, s2};
+    if (c.filler > 0) set.insert(set.begin(), Table{"f" + std::to_string(c.filler), 30000, c.filler, {}});
+    std::string names;
+    for (const Table& t : set) {
+      names += (names.empty() ? "" : ",") + t.name;
+      std::filesystem::remove(BadFile(t.name));
+    }
+    test::WriteFile(Dir.File("set.uls"),
+                    "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=" +
+                        SchemaName() + "\nSelectedItems=" + names + "\nDestSchema=" + SchemaName() +
+                        "\nDestTable=dst\nLoadType=0\nErrorsToAllow=" + std::to_string(c.errorsToAllow) + "\n" +
+                        Sections());
+    std::filesystem::remove(LogFile);
+    test::ExeRun r = Velmora({"session=" + Dir.File("set.uls"), "logfile=" + LogFile}, c.env);
+
+    long long converted = 0, rejected = 0;
+    bool limitReached = false;
+    for (const Table& t : set) {
+      SCOPED_TRACE(t.name);
+      // What the table's own rows and limit give: the rows before the
+      // failure past the limit, but the refused ones.
+      int end = t.rows;
+      std::vector<int> bad = t.bad;
+      if (c.errorsToAllow > 0 && static_cast<int>(t.bad.size()) > c.errorsToAllow) {
+        end = t.bad[c.errorsToAllow];
+        bad.resize(c.errorsToAllow + 1);
+        limitReached = true;
+      }
+      const long long rows = end - static_cast<long long>(bad.size());
+      converted += rows;
+      rejected += static_cast<long long>(bad.size());
+      // The rows 1..end but the refused ones, by their count and sum.
+      long long sum = 0;
+      for (int row = 1; row <= end; ++row) sum += t.base + row;
+      for (int row : bad) sum -= t.base + row;
+      EXPECT_EQ(Dst("select count(*) || ' ' || coalesce(sum(id), 0) from dst where id > " + std::to_string(t.base) +
+                    " and id <= " + std::to_string(t.base + t.rows)),
+                std::to_string(rows) + " " + std::to_string(sum));
+      std::vector<std::string> badLines;
+      for (int row : bad)
+        badLines.push_back("\"" + std::to_string(t.base + row) + "\",\"v" + std::to_string(row) + "\"");
+      EXPECT_EQ(BadLines(t.name), badLines);
+      std::string records = std::to_string(rows) + " records    Elapsed: ";
+      std::smatch m;
+      std::regex line("From Table: [^\r\n]*\\." + t.name + "\r\n[^\r\n]*\r\n\\[[^\\]]*\\] (\\d+ records[^\r\n]*)");
+      ASSERT_TRUE(std::regex_search(r.Log, m, line)) << r.Log;
+      EXPECT_THAT(m[1].str(), HasSubstr(records));
+      if (bad.empty())
+        EXPECT_THAT(m[1].str(), Not(HasSubstr("can not convert")));
+      else
+        EXPECT_THAT(m[1].str(), HasSubstr(".  " + std::to_string(bad.size()) + " rows can not convert."));
+    }
+    EXPECT_EQ(Dst("select count(*) from dst"), std::to_string(converted));
+    EXPECT_EQ(r.Status, limitReached ? kExitFailed : kExitRowsRejected) << r.Out << r.Err;
+    EXPECT_THAT(r.Out, HasSubstr("set.uls: " + std::to_string(converted) + " rows converted, " +
+                                 std::to_string(rejected) + " rejected\n"));
+    EXPECT_THAT(r.Log, HasSubstr("Total Convert Records: " + std::to_string(converted) + "\r\n"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TargetKept, ::testing::Values("Sqlite", "Postgres"),
