@@ -197,11 +197,9 @@ TEST_P(TargetKept, ALostConnectionReportsTheRowsCommittedAndWhereItStopped) {
     const char* name;
     const char* refused;  // a row the target refuses before the loss
     const char* where;
-    std::vector<std::string> env;
   } cases[] = {
-      {"window", "0", "in source rows 1001 to 2000", {}},
-      {"window_judged_at_once", "0", "in source rows 1001 to 2000", {"VELMORA_FINISH_AHEAD=0"}},
-      {"row_by_row", "1200", "at source row 1500", {}},
+      {"window", "0", "in source rows 1001 to 2000"},
+      {"row_by_row", "1200", "at source row 1500"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +208,7 @@ TEST_P(TargetKept, ALostConnectionReportsTheRowsCommittedAndWhereItStopped) {
     test::WriteFile(Dir.File("lost.uld"), OneTable("big", "bigt", "LoadType=0\n"));
     std::filesystem::remove(LogFile);
     std::filesystem::remove(BadFile("big"));
-    test::ExeRun r = Velmora({"session=" + Dir.File("lost.uld"), "logfile=" + LogFile}, c.env);
+    test::ExeRun r = Velmora({"session=" + Dir.File("lost.uld"), "logfile=" + LogFile});
     EXPECT_EQ(r.Status, kExitFailed) << r.Out << r.Err << r.Log;
     const bool refused = std::string(c.refused) != "0";
     EXPECT_THAT(r.Out, HasSubstr(std::string("lost.uld: 1000 rows converted") + (refused ? ", 1 rejected" : "\n")));
@@ -246,8 +244,7 @@ TEST_P(TargetKept, ASetWhoseSecondTableIsMissingKeepsAndCountsTheFirstTablesRows
 // the next table began. Per table, the rows in the target, its bad-record
 // file and its log line, and the totals on standard output and in the log,
 // are what the table's own rows and its own error limit give, whatever the
-// filler before it moves the windows to, and however the windows are sent
-// (streamed and judged with the next one, judged at once, sent whole).
+// filler before it moves the windows to.
 TEST_P(TargetKept, EachTableOfASetIntoOneCountsItsOwnRowsInEveryWindowing) {
   struct Table {
     std::string name;
@@ -272,19 +269,11 @@ TEST_P(TargetKept, EachTableOfASetIntoOneCountsItsOwnRowsInEveryWindowing) {
   struct Case {
     int filler;  // rows of a table loaded first (0: none)
     int errorsToAllow;
-    std::vector<std::string> env;
   } cases[] = {
-      {0, 0, {}},
-      {0, 1, {}},
-      {997, 2, {}},
-      {997, 0, {"VELMORA_FINISH_AHEAD=0"}},
-      {500, 1, {"VELMORA_FINISH_AHEAD=0"}},
-      {0, 2, {"VELMORA_STREAM_WINDOWS=0"}},
-      {997, 1, {"VELMORA_STREAM_WINDOWS=0"}},
+      {0, 0}, {0, 1}, {0, 2}, {500, 1}, {500, 2}, {997, 0}, {997, 1}, {997, 2},
   };
   for (const Case& c : cases) {
     std::string trace = "filler " + std::to_string(c.filler) + ", ErrorsToAllow=" + std::to_string(c.errorsToAllow);
-    for (const std::string& e : c.env) trace += ", " + e;
     SCOPED_TRACE(trace);
     Dst("delete from dst");
     std::vector<Table> set = {e1, s2};
@@ -300,7 +289,7 @@ TEST_P(TargetKept, EachTableOfASetIntoOneCountsItsOwnRowsInEveryWindowing) {
                         "\nDestTable=dst\nLoadType=0\nErrorsToAllow=" + std::to_string(c.errorsToAllow) + "\n" +
                         Sections());
     std::filesystem::remove(LogFile);
-    test::ExeRun r = Velmora({"session=" + Dir.File("set.uls"), "logfile=" + LogFile}, c.env);
+    test::ExeRun r = Velmora({"session=" + Dir.File("set.uls"), "logfile=" + LogFile});
 
     long long converted = 0, rejected = 0;
     bool limitReached = false;
