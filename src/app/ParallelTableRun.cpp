@@ -22,6 +22,7 @@
 #include "batch/Process.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionExecutor.h"
+#include "session/RunSummary.h"
 #include "session/models/ItemMapOptions.h"
 
 namespace velmora {
@@ -245,8 +246,7 @@ TSessionOutcome TParallelTableRun::Run() {
   Completed_ = false;
   auto& map = dynamic_cast<TNToNItemMapOptions&>(Session_.ItemMapOptions());
   const int count = map.GetItemCount();
-  const TConvertTypeOptions& type = Session_.ConvertTypeOptions();
-  const std::string word = type.SourceStoreType == "TableSet" || type.SourceType == "TableSet" ? "tables" : "files";
+  const std::string word = RunUnitWord(Session_.ConvertTypeOptions());
 
   std::unique_ptr<TRunFolder> folder;
   std::string exe;
@@ -410,27 +410,17 @@ TSessionOutcome TParallelTableRun::Run() {
   Completed_ = allComplete && attempted == count && !outcome.Failed();
 
   // The totals, as one process writes them.
-  Out_.OutputLine("Total Convert Records: " + std::to_string(outcome.TotalRecords));
-  outcome.CommittedRecords = outcome.TotalRecords;
-  if (outcome.ItemsFailedOutright > 0 && failedCommitted >= 0) {
-    outcome.CommittedRecords = outcome.TotalRecords + failedCommitted;
-    Out_.OutputLine("Total Committed Records: " + std::to_string(outcome.CommittedRecords) +
-                    " (failed items included)");
-  }
-  Out_.OutputLine("End Convert");
-  if (count > 1) {
-    const int converted = attempted - skipped;
-    const int f = static_cast<int>(outcome.FailedItems.size());
-    Out_.OutputLine("Total " + std::to_string(count) + " " + word);
-    if (skipped > 0) Out_.OutputLine("Skipped " + std::to_string(skipped) + " " + word + " (done by the stopped run)");
-    Out_.OutputLine("Converted " + std::to_string(converted) + " " + word);
-    Out_.OutputLine("Succeeded " + std::to_string(converted - f) + " " + word);
-    Out_.OutputLine("Failed (partly) " + std::to_string(f) + " " + word);
-    if (f > 0) {
-      Out_.OutputLine("Failed (partly) " + word + ":");
-      for (const auto& name : outcome.FailedItems) Out_.OutputLine(name);
-    }
-  }
+  TRunSummary summary;
+  summary.Word = word;
+  summary.ItemCount = count;
+  summary.ItemsRun = attempted;
+  summary.ItemsSkipped = skipped;
+  summary.TotalRecords = outcome.TotalRecords;
+  summary.ItemsFailedOutright = outcome.ItemsFailedOutright;
+  summary.FailedItemsCommitted = failedCommitted;
+  summary.FailedItems = outcome.FailedItems;
+  outcome.CommittedRecords = summary.CommittedRecords();
+  WriteRunSummary(summary, [this](const std::string& line) { Out_.OutputLine(line); });
   return outcome;
 }
 
@@ -483,6 +473,9 @@ void TParallelPart::Append(const std::string& line) {
 
 void TParallelPart::Report(const TConvertSessionExecutor& e) {
   if (Current_ < 0) return;
+  // A stop that came while the table was being prepared ended the run
+  // before it: like the tables after it, it was not run and has no result.
+  if (e.WasStopped && e.ItemsAttempted <= Current_) return;
   TPartItemResult r;
   r.Index = Current_;
   r.Skipped = e.ItemsSkipped > Before_.Skipped;

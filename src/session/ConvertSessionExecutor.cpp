@@ -13,6 +13,7 @@
 #include "engine/writers/DataWriter.h"
 #include "session/ConvertSession.h"
 #include "session/RunState.h"
+#include "session/RunSummary.h"
 #include "session/models/ItemMapColumnOptions.h"
 #include "session/models/ItemMapOptions.h"
 #include "session/models/TableDestOptions.h"
@@ -244,15 +245,6 @@ void TConvertSessionExecutor::FinishSharedWriter() {
 }
 
 void TConvertSessionExecutor::Convert() {
-  // Sessions of this system read table sets; the unit word follows the
-  // source's store type and falls back to "tables" for a table set.
-  const TConvertTypeOptions& type = Session_->ConvertTypeOptions();
-  std::string word = "files";
-  if (type.SourceStoreType == "TableSet" || type.SourceType == "TableSet")
-    word = "tables";
-  else if (type.SourceStoreType == "MongoCollectionSet")
-    word = "collections";
-
   // A table set copied table by table is resumed table by table; any other
   // session shares one target or has one item, and is resumed as a whole.
   auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions());
@@ -268,7 +260,10 @@ void TConvertSessionExecutor::Convert() {
   SharedCommitted_ = -1;
   Output("Start Convert");
   int i = 0;
-  for (; i < ItemCount && !StopRequested_ && !refused; ++i) {
+  // ItemsAttempted follows the loop, so that a hook called at an item's
+  // beginning (OnItemBegin) can tell whether the previous item was run or
+  // the run stopped while it was being prepared.
+  for (; i < ItemCount && !StopRequested_ && !refused; ItemsAttempted = ++i) {
     if (OnItemBegin && !OnItemBegin(i)) continue;
     std::string unit = nton ? nton->ItemSourceName(i) : "*";
     if (Resume_) {
@@ -407,29 +402,18 @@ void TConvertSessionExecutor::Convert() {
       TLog::Logger().Error(e.what());
     }
   }
-  Output("Total Convert Records: " + std::to_string(TotalRecords));
-  CommittedRecords = TotalRecords;
-  if (ItemsFailedOutright > 0 && SharedCommitted_ >= 0) {
-    CommittedRecords = SharedCommitted_;
-    Output("Total Committed Records: " + std::to_string(SharedCommitted_));
-  } else if (ItemsFailedOutright > 0 && FailedItemsCommitted >= 0) {
-    CommittedRecords = TotalRecords + FailedItemsCommitted;
-    Output("Total Committed Records: " + std::to_string(CommittedRecords) + " (failed items included)");
-  }
-  Output("End Convert");
-  if (ItemCount > 1) {
-    int n = i - ItemsSkipped;
-    int f = static_cast<int>(FailedItems.size());
-    Output("Total " + std::to_string(ItemCount) + " " + word);
-    if (ItemsSkipped > 0) Output("Skipped " + std::to_string(ItemsSkipped) + " " + word + " (done by the stopped run)");
-    Output("Converted " + std::to_string(n) + " " + word);
-    Output("Succeeded " + std::to_string(n - f) + " " + word);
-    Output("Failed (partly) " + std::to_string(f) + " " + word);
-    if (f > 0) {
-      Output("Failed (partly) " + word + ":");
-      for (const auto& name : FailedItems) Output(name);
-    }
-  }
+  TRunSummary summary;
+  summary.Word = RunUnitWord(Session_->ConvertTypeOptions());
+  summary.ItemCount = ItemCount;
+  summary.ItemsRun = i;
+  summary.ItemsSkipped = ItemsSkipped;
+  summary.TotalRecords = TotalRecords;
+  summary.ItemsFailedOutright = ItemsFailedOutright;
+  summary.SharedCommitted = SharedCommitted_;
+  summary.FailedItemsCommitted = FailedItemsCommitted;
+  summary.FailedItems = FailedItems;
+  CommittedRecords = summary.CommittedRecords();
+  WriteRunSummary(summary, [this](const std::string& line) { Output(line); });
   if (BatchOutputer_) BatchOutputer_->FinishBatch(TotalRecords);
   Session_->ItemMapOptions().AfterRun();
 }
