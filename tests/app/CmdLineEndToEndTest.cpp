@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "VelmoraRun.h"
 #include "app/ExitStatus.h"
 #include "base/TextUtils.h"
 #include "batch/BatchOptions.h"
@@ -34,55 +35,26 @@ using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct RunResult {
-  int Status = -1;
-  std::string Out, Err, Log;
-};
-
-// The ODBC driver folder this test program was started with: tests that run
-// the application in this process point ODBCSYSINI at their own scratch
-// folders, which the executable must not inherit.
-const char* const kStartOdbcSysIni = std::getenv("ODBCSYSINI");
+using RunResult = test::ExeRun;
 
 // A scratch home, a copy of the sample database as the source and an empty
 // target file, and a way to run the executable in them.
-class CmdLine : public ::testing::Test {
+class CmdLine : public test::VelmoraRunFixture {
  protected:
-  test::ScopedTempDir Dir;
   std::string Source = Dir.File("sample.sqlite");
   std::string Target = Dir.File("target.sqlite");
-  std::string LogFile = Dir.File("run.log");
 
   void SetUp() override {
+    VelmoraRunFixture::SetUp();
     fs::copy_file(test::SourceDir() + "/examples/sample.sqlite", Source);
     WriteFile(Target, "");  // an empty file is an empty SQLite database
-    fs::create_directories(Dir.File("home"));
   }
 
-  // Runs the executable in Dir with its per-user folders in a scratch home and
-  // no password variables but those given in env ("NAME=value").
+  // Runs the executable with variables ("NAME=value") added to its environment.
   RunResult Velmora(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "-C",
-                                     Dir.Path(),
-                                     "-u",
-                                     "VELMORA_SOURCE_PASSWORD",
-                                     "-u",
-                                     "VELMORA_DEST_PASSWORD",
-                                     "-u",
-                                     "ODBCSYSINI",
-                                     "HOME=" + Dir.File("home"),
-                                     "XDG_DATA_HOME=" + Dir.File("home/data"),
-                                     "XDG_CONFIG_HOME=" + Dir.File("home/config"),
-                                     "VELMORA_SETTINGS_FILE="};
-    if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
-    argv.insert(argv.end(), env.begin(), env.end());
-    argv.push_back(test::VelmoraExe());
-    argv.insert(argv.end(), args.begin(), args.end());
-    TProcessResult p = RunProcess(argv);
-    RunResult r{p.ExitStatus, p.Output, p.Errors, {}};
-    if (fs::exists(LogFile)) r.Log = ReadFile(LogFile);
-    return r;
+    test::RunOptions o;
+    o.Env = env;
+    return RunVelmora(args, o);
   }
 
   static std::string SqliteSection(const std::string& name, const std::string& file) {
@@ -328,8 +300,8 @@ TEST_F(CmdLine, RunScriptAndCronEntryGiveTheDirectRunsResult) {
                                    "XDG_DATA_HOME",
                                    "-u",
                                    "XDG_CONFIG_HOME",
-                                   "HOME=" + Dir.File("home")};
-  if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
+                                   "HOME=" + Home};
+  if (test::kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + test::kStartOdbcSysIni);
   argv.insert(argv.end(), {"/bin/sh", o.BatchFile});
   TProcessResult p = RunProcess(argv);
   EXPECT_EQ(p.ExitStatus, kExitOk) << p.Errors;
@@ -353,7 +325,7 @@ TEST_F(CmdLine, RunScriptAndCronEntryGiveTheDirectRunsResult) {
   ASSERT_EQ(line.rfind("30 2 * * * ", 0), 0u) << line;
   WriteFile(Target, "");
   fs::remove(o.LogFile);
-  p = RunProcess({"/usr/bin/env", "-i", "-C", "/", "HOME=" + Dir.File("home"), "PATH=/usr/bin:/bin", "/bin/sh", "-c",
+  p = RunProcess({"/usr/bin/env", "-i", "-C", "/", "HOME=" + Home, "PATH=/usr/bin:/bin", "/bin/sh", "-c",
                   line.substr(11)});
   EXPECT_EQ(p.ExitStatus, kExitOk) << p.Errors;
   EXPECT_EQ(Sqlite(Target, "select count(*) from EMPLOYEE; select count(*) from EMP_ACT"), directRows);

@@ -1,7 +1,7 @@
 #pragma once
-// Running the real executable in a scratch home and reading what it left in
-// the databases: shared by the end-to-end tests of hostile names, hostile
-// values and secrets.
+// Reading what a run of the real executable left in the databases, beside
+// running it (VelmoraRun.h): shared by the end-to-end tests of hostile
+// names, hostile values and secrets.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,68 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "VelmoraRun.h"
 #include "base/TextUtils.h"
 #include "batch/Process.h"
 #include "support/TestEnv.h"
 
 namespace velmora::test {
 
-// The ODBC driver folder this test program was started with: tests that run
-// the application in this process point ODBCSYSINI at scratch folders of
-// their own, which the executable must not inherit.
-inline const char* const kStartOdbcSysIni = std::getenv("ODBCSYSINI");
-
-struct ExeRun {
-  int Status = -1;
-  std::string Out, Err, Log;
-};
-
-class ExeFixture : public ::testing::Test {
+class ExeFixture : public VelmoraRunFixture {
  protected:
-  ScopedTempDir Dir;
-  std::string LogFile = Dir.File("run.log");
-  std::string Home = Dir.File("home");
   PgParams Pg = TestPg();
-  // Unique per process and test: ctest runs the tests in parallel.
-  std::string Tag =
-      std::to_string(::getpid()) + "_" + LowerCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
 
-  void SetUp() override { std::filesystem::create_directories(Home); }
-
-  // The variables a run gets: a scratch home, no password variables, the
-  // ODBC driver folder this test program was started with, then extra.
-  std::vector<std::string> EnvPrefix(const std::vector<std::string>& extra) const {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "-C",
-                                     Dir.Path(),
-                                     "-u",
-                                     "VELMORA_SOURCE_PASSWORD",
-                                     "-u",
-                                     "VELMORA_DEST_PASSWORD",
-                                     "-u",
-                                     "ODBCSYSINI",
-                                     "HOME=" + Home,
-                                     "XDG_DATA_HOME=" + Home + "/data",
-                                     "XDG_CONFIG_HOME=" + Home + "/config",
-                                     "VELMORA_SETTINGS_FILE="};
-    if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    return argv;
-  }
-
+  // Runs the executable with variables ("NAME=value") added to its environment.
   ExeRun Velmora(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = EnvPrefix(env);
-    argv.push_back(VelmoraExe());
-    argv.insert(argv.end(), args.begin(), args.end());
-    TProcessResult p = RunProcess(argv);
-    ExeRun r{p.ExitStatus, p.Output, p.Errors, {}};
-    if (std::filesystem::exists(LogFile)) r.Log = ReadFile(LogFile);
-    return r;
-  }
-
-  // The bad-record file of a table in the scratch home's documents folder.
-  std::string BadFile(const std::string& table) const {
-    return Home + "/Documents/Velmora/" + LowerCase(table) + "_bad.csv";
+    RunOptions o;
+    o.Env = env;
+    return RunVelmora(args, o);
   }
 
   // sqlite3's answer, trimmed of the final line end.

@@ -23,21 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "VelmoraRun.h"
 #include "base/TextUtils.h"
 #include "batch/Process.h"
 #include "support/TestEnv.h"
 
 namespace velmora::test {
 
-// The ODBC driver folder this test program was started with: tests that run
-// the application in this process point ODBCSYSINI at scratch folders, which
-// the executable must not inherit.
-inline const char* const kStartOdbcSysIni = std::getenv("ODBCSYSINI");
-
-struct FaultRunResult {
-  int Status = -1;
-  std::string Out, Err, Log;
-};
+// The result of a run, as every run of the executable gives it.
+using FaultRunResult = ExeRun;
 
 // A port on 127.0.0.1 that nothing listens on right now.
 inline int FreePort() {
@@ -228,77 +222,12 @@ class CuttableProxy {
   }
 };
 
-// How a run is made: a file-size limit in bytes (0: none), a watcher
-// started beside it with its process id, and the program (empty: velmora).
-struct RunOptions {
-  long long FileSizeLimit = 0;
-  std::function<void(int pid)> Watch;
-  std::string Exe;
-};
-
-// Runs the executable in a scratch home. A run may get a file-size limit
-// (every file it writes stops growing there, with SIGXFSZ ignored, as on a
-// full disk) and a watcher that runs beside it with the process id (to kill
-// it, or a server, at the right moment).
-class FaultFixture : public ::testing::Test {
+// Runs the executable in a scratch home (VelmoraRun.h), under a file-size
+// limit or watched mid-run when a test asks.
+class FaultFixture : public VelmoraRunFixture {
  protected:
-  ScopedTempDir Dir;
-  std::string Home = Dir.File("home");
-  std::string LogFile = Dir.File("run.log");
-  // Unique per process and test: ctest runs tests in parallel.
-  std::string Tag =
-      std::to_string(::getpid()) + "_" + LowerCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  FaultRunResult Velmora(const std::vector<std::string>& args, const RunOptions& o = {}) { return RunVelmora(args, o); }
 
-  void SetUp() override { std::filesystem::create_directories(Home); }
-
-  FaultRunResult Velmora(const std::vector<std::string>& args, const RunOptions& o = {}) {
-    const std::string pidFile = Dir.File("velmora.pid");
-    std::filesystem::remove(pidFile);
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "-C",
-                                     Dir.Path(),
-                                     "-u",
-                                     "VELMORA_SOURCE_PASSWORD",
-                                     "-u",
-                                     "VELMORA_DEST_PASSWORD",
-                                     "-u",
-                                     "ODBCSYSINI",
-                                     "HOME=" + Home,
-                                     "XDG_DATA_HOME=" + Home + "/data",
-                                     "XDG_CONFIG_HOME=" + Home + "/config",
-                                     "VELMORA_SETTINGS_FILE="};
-    if (kStartOdbcSysIni) argv.push_back(std::string("ODBCSYSINI=") + kStartOdbcSysIni);
-    // The shell sets the limit (in 512-byte blocks) and hands its process
-    // over to the executable, whose id it leaves in the pid file first.
-    std::string script = "echo $$ > '" + pidFile + "'; trap '' XFSZ; ";
-    if (o.FileSizeLimit > 0) script += "ulimit -f " + std::to_string((o.FileSizeLimit + 511) / 512) + "; ";
-    script += "exec \"$@\"";
-    argv.insert(argv.end(), {"/bin/sh", "-c", script, "sh", o.Exe.empty() ? VelmoraExe() : o.Exe});
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::thread watcher;
-    std::atomic<bool> finished{false};
-    if (o.Watch) {
-      watcher = std::thread([&] {
-        int pid = 0;
-        while (!finished && pid == 0) {
-          std::ifstream in(pidFile);
-          if (!(in >> pid)) pid = 0;
-          if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (pid > 0) o.Watch(pid);
-      });
-    }
-    TProcessResult p = RunProcess(argv);
-    finished = true;
-    if (watcher.joinable()) watcher.join();
-    FaultRunResult r{p.ExitStatus, p.Output, p.Errors, {}};
-    if (std::filesystem::exists(LogFile)) r.Log = ReadFile(LogFile);
-    return r;
-  }
-
-  std::string BadFile(const std::string& table) const {
-    return Home + "/Documents/Velmora/" + LowerCase(table) + "_bad.csv";
-  }
   // The bad-record file's data lines (the byte-order mark dropped).
   std::vector<std::string> BadLines(const std::string& table) const {
     std::vector<std::string> lines = FileLines(BadFile(table));

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "VelmoraRun.h"
 #include "app/ExitStatus.h"
 #include "base/SystemInfo.h"
 #include "base/Version.h"
@@ -11,21 +15,26 @@
 namespace velmora {
 namespace {
 
-struct Result {
-  int status;
-  std::string output;
+// Runs the executable where no display can be found; its standard output
+// and error together, as a person at the terminal reads them.
+class VelmoraExe : public test::VelmoraRunFixture {
+ protected:
+  struct Result {
+    int status;
+    std::string output;
+  };
+  Result RunExe(const std::string& args) {
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string w; words >> w;) argv.push_back(w);
+    test::RunOptions o;
+    o.Env = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+    test::ExeRun r = RunVelmora(argv, o);
+    return {r.Status, r.Out + r.Err};
+  }
 };
 
-// Runs the executable with its per-user folders in a scratch folder.
-Result RunExe(const test::ScopedTempDir& home, const std::string& args) {
-  std::string env = "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "/config' XDG_DATA_HOME='" +
-                    home.Path() + "/data' VELMORA_SETTINGS_FILE= ";
-  Result r{-1, {}};
-  r.output = RunCommand(env + "'" + test::VelmoraExe() + "' " + args, home.Path(), &r.status);
-  return r;
-}
-
-TEST(VelmoraExe, RunModesAndExitStatuses) {
+TEST_F(VelmoraExe, RunModesAndExitStatuses) {
   struct Case {
     const char* args;
     int status;
@@ -47,19 +56,19 @@ TEST(VelmoraExe, RunModesAndExitStatuses) {
       {"source_kind=oracle session=x.uld", kExitUsage, "Unknown database kind \"oracle\" in argument source_kind"},
   };
   for (const Case& c : cases) {
-    test::ScopedTempDir home;
-    Result r = RunExe(home, c.args);
+    std::filesystem::remove_all(Home + "/config");
+    std::filesystem::remove_all(Home + "/data");
+    Result r = RunExe(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << "\n" << r.output;
   }
 }
 
-TEST(VelmoraExe, VersionAndUsageLeaveNoFilesBehind) {
-  test::ScopedTempDir home;
-  EXPECT_EQ(RunExe(home, "--version").output, "velmora " + AppVersion() + "\n");
-  RunExe(home, "");
-  EXPECT_FALSE(std::filesystem::exists(home.Path() + "/config"));
-  EXPECT_FALSE(std::filesystem::exists(home.Path() + "/data"));
+TEST_F(VelmoraExe, VersionAndUsageLeaveNoFilesBehind) {
+  EXPECT_EQ(RunExe("--version").output, "velmora " + AppVersion() + "\n");
+  RunExe("");
+  EXPECT_FALSE(std::filesystem::exists(Home + "/config"));
+  EXPECT_FALSE(std::filesystem::exists(Home + "/data"));
 }
 
 }  // namespace
