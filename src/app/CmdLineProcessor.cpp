@@ -444,7 +444,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
     auto* nton = dynamic_cast<TNToNItemMapOptions*>(&session->ItemMapOptions());
     // A SQLite file takes one writer at a time: processes loading it at once
     // would only wait for each other, or fail on its lock.
-    const bool sqliteTarget = Dest_ && Dest_->GetDBType() == "Sqlite";
+    const bool sqliteTarget = Dest_ && Dest_->GetKind() == "Sqlite";
     const bool tableSet = nton && nton->GetItemCount() > 1;
     if (tableSet && !sqliteTarget) {
       ReportSession(RunSessionInParallel(*session));

@@ -30,7 +30,8 @@ class TDBObjectFactory {
   TDBObjectFactory(const TDBObjectFactory&) = delete;
   TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
 
-  const std::string& GetDBType() const { return Kind_; }
+  //! The kind word: "DB2", "MsSql", "Postgres" or "Sqlite".
+  const std::string& GetKind() const { return Kind_; }
   TDBDictionary& GetDictionary() { return *Dictionary_; }
   TDBLogon& GetLogon() { return *Logon_; }
   TSqlExecutor& GetSqlExecutor() { return *Executor_; }

@@ -175,7 +175,7 @@ void TDBTableStruct::SetFactory(TDBObjectFactory& factory) {
   Factory_ = &factory;
   Connection_ = &factory.GetConnection();
   Dictionary_ = &factory.GetDictionary();
-  SetDBType(factory.GetDBType());
+  SetDBType(factory.GetKind());
 }
 
 void TDBTableStruct::SetConnection(TDBConnection& connection, TDBDictionary& dictionary) {

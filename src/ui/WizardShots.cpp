@@ -169,14 +169,14 @@ const char kBigQuery[] =
 // The create-table dialog over a table of the sample mapped to a kind.
 QWidget* TableDialog(TShotContext& c, TDBObjectFactory& from, TDBObjectFactory& to, bool viewOnly) {
   static std::unique_ptr<TTableCreator> creator;
-  creator = CreateTableCreator(to.GetDBType());
+  creator = CreateTableCreator(to.GetKind());
   auto* dlg = new TCreateTableDlg(*creator, &c.MainWindow);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->SetDictionary(&to.GetDictionary());
   TTableInfoMapper mapper(from.GetDictionary());
   mapper.SetTargetServerVersionText(to.GetConnection().ServerVersion());
   const std::string schema = to.GetDictionary().GetDefaultSchema();
-  std::unique_ptr<TTableInfo> info = mapper.Map(from.GetDBType(), "", "EMPLOYEE", schema, to.GetDBType(), "EMPLOYEE");
+  std::unique_ptr<TTableInfo> info = mapper.Map(from.GetKind(), "", "EMPLOYEE", schema, to.GetKind(), "EMPLOYEE");
   info->Schema = schema;
   dlg->ShowTable(*info);
   dlg->SetViewOnly(viewOnly);

@@ -257,7 +257,7 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
   TDBObjectFactory* target = ConnectedTargetFactory();
   TDBObjectFactory* sourceFactory = ConnectedSourceFactory();
   if (!target) throw Exception("The target database is not logged on");
-  std::unique_ptr<TTableCreator> creator = CreateTableCreator(target->GetDBType());
+  std::unique_ptr<TTableCreator> creator = CreateTableCreator(target->GetKind());
   creator->SetSqlExecutor(&target->GetSqlExecutor());
   TCreateTableDlg dialog(*creator, parent);
   // The schema the target page shows, not the connection's default.
@@ -268,7 +268,7 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
     mapper.SetTargetServerVersionText(target->GetConnection().ServerVersion());
     std::unique_ptr<TTableInfo> info;
     RunCatalogCall([&] {
-      info = mapper.Map(sourceFactory->GetDBType(), table->Schema(), table->Table(), targetSchema, target->GetDBType(),
+      info = mapper.Map(sourceFactory->GetKind(), table->Schema(), table->Table(), targetSchema, target->GetKind(),
                         table->Table());
     });
     info->Schema = targetSchema;
@@ -278,7 +278,7 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
     TNameValueList fields;
     for (const TColumnInfo& c : source.TableStruct) fields.SetValue(c.Name, FieldTypeName(c.FieldType));
     TTableCreateHelper helper;
-    helper.BuildFieldTypes(fields, target->GetDBType());
+    helper.BuildFieldTypes(fields, target->GetKind());
     if (helper.FieldColumnTypes.Empty()) helper.FieldNamesOnly = source.OriginColumnNames;
     dialog.ProposeColumns(helper.ProposedFields(creator->DefaultColumnType));
     dialog.SetTableName(source.GetItemName().empty() ? "NewTable" : source.GetItemName());
@@ -288,7 +288,7 @@ std::optional<std::string> CreateTargetTableFor(QWidget* parent, TSourceOptions&
 }
 
 bool CreateTableOn(QWidget* parent, TDBObjectFactory& factory) {
-  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetDBType());
+  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetKind());
   creator->SetSqlExecutor(&factory.GetSqlExecutor());
   TCreateTableDlg dialog(*creator, parent);
   dialog.SetDictionary(&factory.GetDictionary());
@@ -297,7 +297,7 @@ bool CreateTableOn(QWidget* parent, TDBObjectFactory& factory) {
 }
 
 void ViewTableStruct(QWidget* parent, TDBObjectFactory& factory, const std::string& schema, const std::string& table) {
-  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetDBType());
+  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetKind());
   TCreateTableDlg dialog(*creator, parent);
   dialog.SetDictionary(&factory.GetDictionary());
   // The table described in its own kind: its types as the database has them.
@@ -305,7 +305,7 @@ void ViewTableStruct(QWidget* parent, TDBObjectFactory& factory, const std::stri
   std::unique_ptr<TTableInfo> info;
   RunCatalogCall([&] {
     mapper.SetTargetServerVersionText(factory.GetConnection().ServerVersion());
-    info = mapper.Map(factory.GetDBType(), schema, table, schema, factory.GetDBType(), table);
+    info = mapper.Map(factory.GetKind(), schema, table, schema, factory.GetKind(), table);
   });
   info->Schema = schema;
   dialog.ShowTable(*info);

@@ -334,8 +334,8 @@ TEST_F(RealAppTest, BuildsTheFactoriesOfTheDefaultKinds) {
   RealApp app;
   ASSERT_NE(app.SourceDBObjectFactory(), nullptr);
   ASSERT_NE(app.DestDBObjectFactory(), nullptr);
-  EXPECT_EQ(app.SourceDBObjectFactory()->GetDBType(), "DB2");
-  EXPECT_EQ(app.DestDBObjectFactory()->GetDBType(), "MsSql");
+  EXPECT_EQ(app.SourceDBObjectFactory()->GetKind(), "DB2");
+  EXPECT_EQ(app.DestDBObjectFactory()->GetKind(), "MsSql");
   ASSERT_NE(app.GetSourceLogonOption(), nullptr);
   EXPECT_EQ(ProviderNameToDBKind(app.GetSourceLogonOption()->GetDBType()), "DB2");
   EXPECT_EQ(ProviderNameToDBKind(app.GetDestLogonOption()->GetDBType()), "MsSql");
@@ -363,7 +363,7 @@ TEST_F(RealAppTest, SameKindOnBothSidesStillGetsTwoConnections) {
   ASSERT_NE(app.SourceDBObjectFactory(), nullptr);
   EXPECT_NE(app.SourceDBObjectFactory(), app.DestDBObjectFactory());
   EXPECT_NE(&app.SourceDBObjectFactory()->GetConnection(), &app.DestDBObjectFactory()->GetConnection());
-  EXPECT_EQ(app.DestDBObjectFactory()->GetDBType(), "Postgres");
+  EXPECT_EQ(app.DestDBObjectFactory()->GetKind(), "Postgres");
 
   // A connected side reports its server version; the other stays silent.
   test::PgParams pg = test::TestPg();

@@ -44,7 +44,7 @@ TEST_F(KindSwitchTest, ASideSwitchesAndEverythingThatPointsAtItFollows) {
   App->SetSourceDBType("SQLite");  // a provider name is taken too
   EXPECT_EQ(App->SourceDBType(), "Sqlite");
   ASSERT_NE(App->SourceDBObjectFactory(), nullptr);
-  EXPECT_EQ(App->SourceDBObjectFactory()->GetDBType(), "Sqlite");
+  EXPECT_EQ(App->SourceDBObjectFactory()->GetKind(), "Sqlite");
   EXPECT_EQ(SourceDBObjectFactory, App->SourceDBObjectFactory());
   EXPECT_EQ(SourceConvertObjectFactory, App->SourceConvertObjectFactory());
   EXPECT_EQ(App->GetSourceLogonOption(), &App->SourceDBObjectFactory()->GetLogon().Option());
@@ -65,7 +65,7 @@ TEST_F(KindSwitchTest, ASideSwitchesAndEverythingThatPointsAtItFollows) {
   EXPECT_EQ(App->SourceDBObjectFactory(), sqlite);
   EXPECT_TRUE(sqlite->GetConnection().Connected());
   App->SetSourceDBType("Postgres");
-  EXPECT_EQ(App->SourceDBObjectFactory()->GetDBType(), "Postgres");
+  EXPECT_EQ(App->SourceDBObjectFactory()->GetKind(), "Postgres");
   EXPECT_FALSE(App->SourceDBObjectFactory()->GetConnection().Connected());
 }
 

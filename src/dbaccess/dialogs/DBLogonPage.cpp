@@ -74,7 +74,7 @@ bool TDBLogonPage::Connected() const {
 bool TDBLogonPage::SetKind(const QString& kind) {
   const std::string word = NormalizeDBKind(kind.toStdString());
   TDBObjectFactory* f = Factory();
-  if (f && f->GetDBType() == word) return true;
+  if (f && f->GetKind() == word) return true;
   if (Form_ && Form_->Connecting()) return false;
   // Nothing of the side may run while its factory is replaced.
   if (Worker_) Worker_->WaitIdle();

@@ -116,17 +116,17 @@ void TTableItemMapDestColumnOptions::CreateDestItem() {
   TDBObjectFactory* source = SourceDBObjectFactory;
   if (!dest || !dest->GetConnection().Connected()) throw Exception(context + ": the target database is not logged on");
   std::string created;
-  auto command = std::make_unique<TCreateDestTableCommand>(dest->GetSqlExecutor(), dest->GetDBType());
+  auto command = std::make_unique<TCreateDestTableCommand>(dest->GetSqlExecutor(), dest->GetKind());
   try {
     if (Pending_.SourceKind == "Query") {
       TNameValueList fields;
       for (const TColumnInfo& c : Pending_.SourceColumns) fields.SetValue(c.Name, FieldTypeName(c.FieldType));
       TTableCreateHelper helper;
-      helper.BuildFieldTypes(fields, dest->GetDBType());
+      helper.BuildFieldTypes(fields, dest->GetKind());
       created = command->CreateFromFieldList(Pending_.TargetSchema, Pending_.TargetTable, helper.FieldColumnTypes);
     } else {
       if (!source || !source->GetConnection().Connected()) throw Exception("the source database is not logged on");
-      created = command->CreateFromSourceTable(source->GetDictionary(), source->GetDBType(), Pending_.SourceSchema,
+      created = command->CreateFromSourceTable(source->GetDictionary(), source->GetKind(), Pending_.SourceSchema,
                                                Pending_.TargetTable, Pending_.TargetSchema, Pending_.SourceTable,
                                                dest->GetConnection().ServerVersion());
     }

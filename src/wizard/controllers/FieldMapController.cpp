@@ -20,7 +20,7 @@ void TFieldMapUIPackage::BindControls(QWidget* owner) {
 }
 
 TFormatAdvisor::TFormatAdvisor() {
-  std::string kind = DestDBObjectFactory ? DestDBObjectFactory->GetDBType() : std::string();
+  std::string kind = DestDBObjectFactory ? DestDBObjectFactory->GetKind() : std::string();
   try {
     Parser_ = CreateDateFormatParser(kind);
   } catch (const std::exception&) {

@@ -60,7 +60,7 @@ void TNToNItemMapController::CreateView() {
 std::string TNToNItemMapController::NormalizeName(const std::string& name) const {
   if (!DestDBObjectFactory) return name;
   try {
-    return CreateTableCreator(DestDBObjectFactory->GetDBType())->CleanTableName(name);
+    return CreateTableCreator(DestDBObjectFactory->GetKind())->CleanTableName(name);
   } catch (const std::exception&) {
     return name;
   }

@@ -219,17 +219,17 @@ TEST_F(LogonFormTest, DatabaseTypeSwitchesTheSideAndIsRemembered) {
   EXPECT_EQ(dlg.Pages().tabText(0), QStringLiteral("DB2 (Source)"));
   EXPECT_EQ(dlg.Pages().tabText(1), QStringLiteral("SQL Server (Target)"));
   ASSERT_TRUE(dlg.TargetPage().SetKind(QStringLiteral("PostgreSQL")));
-  EXPECT_EQ(Side(false).GetDBType(), "Postgres");
+  EXPECT_EQ(Side(false).GetKind(), "Postgres");
   EXPECT_EQ(dlg.Pages().tabText(1), QStringLiteral("PostgreSQL (Target)"));
   EXPECT_EQ(dlg.TargetPage().Form()->objectName(), QStringLiteral("TPostgresLogonForm"));
   // A new application object starts with the defaults; the remembered
   // choice is applied at start.
   TVelmora::FreeInstance();
   TVelmora::Instance();
-  EXPECT_EQ(Side(false).GetDBType(), "MsSql");
+  EXPECT_EQ(Side(false).GetKind(), "MsSql");
   ApplyRememberedDBTypes();
-  EXPECT_EQ(Side(false).GetDBType(), "Postgres");
-  EXPECT_EQ(Side(true).GetDBType(), "DB2");
+  EXPECT_EQ(Side(false).GetKind(), "Postgres");
+  EXPECT_EQ(Side(true).GetKind(), "DB2");
 }
 
 TEST_F(LogonFormTest, ConfigCliDriverRecordsTheLibraryInTheProgramsOwnDriverList) {
