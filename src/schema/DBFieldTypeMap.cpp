@@ -16,325 +16,301 @@ namespace {
 
 using TypeTable = std::map<std::string, std::string>;
 
-// Source type word -> neutral word. A word that is missing maps to "other".
-// db2CharAsVarchar selects the older DB2 rows for CHARACTER, VARCHAR and CLOB.
-const TypeTable& FromTable(const std::string& kind, bool db2CharAsVarchar) {
-  // DB2 databases are UTF-8 unless created otherwise, and every value reaches
-  // us as Unicode: its character types go to the national (UTF-16) types, so
-  // that a target collation whose code page lacks a character cannot turn it
-  // into "?". A DB2 length counts bytes, and a text of n UTF-8 bytes never
-  // needs more than n UTF-16 code units, so the lengths carry over as they are.
-  static const TypeTable db2 = {
-      {"smallint", "int"},  // widened on purpose: a DB2 SMALLINT becomes int, as it always has
-      {"integer", "int"},
-      {"bigint", "bigint"},
-      {"decimal", "decimal"},
-      {"numeric", "decimal"},
-      {"real", "real"},
-      {"double", "double"},
-      {"character", "nchar"},
-      {"char", "nchar"},
-      {"varchar", "nvarchar"},
-      {"graphic", "nvarchar"},
-      {"vargraphic", "nvarchar"},
-      {"date", "date"},
-      {"time", "time"},
-      {"timestamp", "timestamp"},
-      {"blob", "blob"},
-      {"clob", "nclob"},
-      {"dbclob", "nclob"},
-      {"long varchar", "nclob"},
-      {"long vargraphic", "nclob"},
-      {"xml", "xml"},
-      {"boolean", "bit"},
-      {"binary", "raw"},
-      {"varbinary", "varbinary"},
-      {"character for bit data", "raw"},
-      {"char for bit data", "raw"},
-      {"varchar for bit data", "varbinary"},
-      {"long varchar for bit data", "blob"},
-  };
-  // The older rows, kept for sites whose target columns must stay
-  // single-byte (the "DB2CharAsVarchar" setting).
-  static const TypeTable db2CharAsVarcharRows = [] {
-    TypeTable t = db2;
-    t["character"] = t["char"] = "char";
-    t["varchar"] = "varchar";
-    t["clob"] = "clob";
-    return t;
-  }();
-  static const TypeTable mssql = {
-      {"char", "char"},
-      {"nchar", "nchar"},
-      {"varchar", "varchar"},
-      {"nvarchar", "nvarchar"},
-      {"varchar(max)", "clob"},
-      {"nvarchar(max)", "nclob"},
-      {"varbinary(max)", "blob"},
-      {"text", "clob"},
-      {"ntext", "nclob"},
-      {"image", "blob"},
-      {"binary", "raw"},
-      {"varbinary", "varbinary"},
-      {"bigint", "bigint"},
-      {"int", "int"},
-      {"smallint", "smallint"},
-      {"tinyint", "tinyint"},
-      {"bit", "bit"},
-      {"xml", "xml"},
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "datetime"},
-      {"smalldatetime", "datetime"},
-      {"datetime2", "timestamp"},
-      {"datetimeoffset", "timestamptz"},
-      {"real", "real"},
-      {"float", "double"},  // SQL Server float is 8 bytes
-      {"decimal", "decimal"},
-      {"numeric", "numeric"},
-      {"money", "money"},
-      {"smallmoney", "money"},
-      {"uniqueidentifier", "uuid"},
-  };
-  // SQLite and PostgreSQL text is Unicode, so their character types map to
-  // the national (Unicode) types of targets that distinguish them.
-  // Every integer spelling of SQLite maps to bigint, by SqliteIntegerWord.
-  static const TypeTable sqlite = {
-      {"boolean", "bit"},
-      {"bool", "bit"},
-      {"real", "real"},
-      {"double", "double"},
-      {"double precision", "double"},
-      {"float", "double"},
-      {"decimal", "decimal"},
-      {"numeric", "numeric"},
-      {"char", "nchar"},
-      {"character", "nchar"},
-      {"nchar", "nchar"},
-      {"varchar", "nvarchar"},
-      {"nvarchar", "nvarchar"},
-      {"text", "nclob"},
-      {"clob", "nclob"},
-      {"blob", "blob"},
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "datetime"},
-      {"timestamp", "timestamp"},
-      {"timestamptz", "timestamptz"},
-      {"uuid", "uuid"},
-      {"xml", "xml"},
-      {"json", "json"},
-  };
-  static const TypeTable postgres = {
-      {"smallint", "smallint"},
-      {"int2", "smallint"},
-      {"smallserial", "smallint"},
-      {"integer", "int"},
-      {"int", "int"},
-      {"int4", "int"},
-      {"serial", "int"},
-      {"bigint", "bigint"},
-      {"int8", "bigint"},
-      {"bigserial", "bigint"},
-      {"boolean", "bit"},
-      {"bool", "bit"},
-      {"real", "real"},
-      {"float4", "real"},
-      {"double precision", "double"},
-      {"float8", "double"},
-      {"numeric", "decimal"},
-      {"decimal", "decimal"},
-      {"money", "money"},
-      {"character varying", "nvarchar"},
-      {"varchar", "nvarchar"},
-      {"character", "nchar"},
-      {"char", "nchar"},
-      {"bpchar", "nchar"},
-      {"text", "nclob"},
-      {"bytea", "blob"},
-      {"date", "date"},
-      {"time", "time"},
-      {"time without time zone", "time"},
-      {"timetz", "time"},
-      {"time with time zone", "time"},
-      {"timestamp", "timestamp"},
-      {"timestamp without time zone", "timestamp"},
-      {"timestamptz", "timestamptz"},
-      {"timestamp with time zone", "timestamptz"},
-      {"xml", "xml"},
-      {"uuid", "uuid"},
-      {"json", "json"},
-      {"jsonb", "json"},
-  };
-  static const TypeTable none;
-  if (kind == "DB2") return db2CharAsVarchar ? db2CharAsVarcharRows : db2;
-  if (kind == "MsSql") return mssql;
-  if (kind == "Sqlite") return sqlite;
-  if (kind == "Postgres") return postgres;
-  return none;
-}
+// Source type word -> neutral word, per kind. A word that is missing maps to "other".
 
-// Neutral word -> target type text. "other" is the fallback row.
-const TypeTable& ToTable(const std::string& kind, bool sqlServer2008) {
-  static const TypeTable mssql = {
-      {"char", "char"},
-      {"nchar", "nchar"},
-      {"varchar", "varchar"},
-      {"nvarchar", "nvarchar"},
-      {"blob", "varbinary(MAX)"},
-      {"clob", "varchar(MAX)"},
-      {"nclob", "nvarchar(MAX)"},
-      {"raw", "binary"},
-      {"varbinary", "varbinary"},
-      {"bigint", "bigint"},
-      {"int", "int"},
-      {"smallint", "smallint"},
-      {"tinyint", "tinyint"},
-      {"bit", "bit"},
-      {"xml", "xml"},
-      // date, time and datetime2 keep DB2's full range (0001-01-01) and its
-      // microseconds; datetime would refuse years before 1753 and round.
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "datetime"},
-      {"timestamp", "datetime2"},
-      {"timestamptz", "datetimeoffset"},
-      {"real", "real"},
-      {"double", "float"},  // real would keep only 7 digits of a double
-      {"decimal", "decimal"},
-      {"float", "float"},
-      {"numeric", "numeric"},
-      {"money", "money"},
-      {"uuid", "uniqueidentifier"},
-      {"json", "nvarchar(MAX)"},
-      {"other", "varchar"},
-  };
-  // SQL Server 2005 and older have no date, time, datetime2 or datetimeoffset.
-  static const TypeTable mssqlOld = [] {
-    TypeTable t = mssql;
-    for (const char* w : {"date", "time", "timestamp", "timestamptz"}) t[w] = "datetime";
-    return t;
-  }();
-  static const TypeTable db2 = {
-      {"char", "char"},
-      {"nchar", "graphic"},
-      {"varchar", "varchar"},
-      {"nvarchar", "vargraphic"},
-      {"blob", "blob"},
-      {"clob", "clob"},
-      {"nclob", "dbclob"},
-      // BINARY/VARBINARY columns: unconfirmed before DB2 LUW 9.7; an older
-      // server refuses the statement rather than storing the bytes as text.
-      {"raw", "binary"},
-      {"varbinary", "varbinary"},
-      {"bigint", "bigint"},
-      {"int", "integer"},
-      {"smallint", "smallint"},
-      {"tinyint", "smallint"},
-      {"bit", "smallint"},  // BOOLEAN columns only exist from DB2 11.1
-      {"xml", "xml"},
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "timestamp"},
-      {"timestamp", "timestamp"},
-      {"timestamptz", "timestamp"},  // DB2 LUW has no zoned timestamp
-      {"real", "real"},
-      {"double", "double"},
-      {"decimal", "decimal"},
-      {"float", "double"},
-      {"numeric", "decimal"},
-      {"money", "decimal(19,4)"},
-      {"uuid", "char(36)"},
-      {"json", "clob"},
-      {"other", "varchar"},
-  };
-  static const TypeTable postgres = {
-      {"char", "char"},
-      {"nchar", "char"},
-      {"varchar", "varchar"},
-      {"nvarchar", "varchar"},
-      {"blob", "bytea"},
-      {"clob", "text"},
-      {"nclob", "text"},
-      {"raw", "bytea"},
-      {"varbinary", "bytea"},
-      {"bigint", "bigint"},
-      {"int", "integer"},
-      {"smallint", "smallint"},
-      {"tinyint", "smallint"},
-      {"bit", "boolean"},
-      {"xml", "xml"},
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "timestamp"},
-      {"timestamp", "timestamp"},
-      {"timestamptz", "timestamptz"},
-      {"real", "real"},
-      {"double", "double precision"},
-      {"decimal", "numeric"},
-      {"float", "double precision"},
-      {"numeric", "numeric"},
-      {"money", "numeric(19,4)"},
-      {"uuid", "uuid"},
-      {"json", "json"},
-      {"other", "varchar"},
-  };
-  static const TypeTable sqlite = {
-      {"char", "char"},
-      {"nchar", "nchar"},
-      {"varchar", "varchar"},
-      {"nvarchar", "nvarchar"},
-      {"blob", "blob"},
-      {"clob", "text"},
-      {"nclob", "text"},
-      {"raw", "blob"},
-      {"varbinary", "blob"},
-      {"bigint", "bigint"},
-      {"int", "integer"},
-      {"smallint", "smallint"},
-      {"tinyint", "tinyint"},
-      {"bit", "boolean"},
-      {"xml", "text"},
-      {"date", "date"},
-      {"time", "time"},
-      {"datetime", "datetime"},
-      {"timestamp", "timestamp"},
-      {"timestamptz", "timestamptz"},
-      {"real", "real"},
-      {"double", "double"},
-      {"decimal", "decimal"},
-      {"float", "double"},
-      {"numeric", "numeric"},
-      {"money", "decimal(19,4)"},
-      {"uuid", "uuid"},
-      {"json", "text"},
-      {"other", "varchar"},
-  };
-  static const TypeTable none;
-  if (kind == "MsSql") return sqlServer2008 ? mssql : mssqlOld;
-  if (kind == "DB2") return db2;
-  if (kind == "Postgres") return postgres;
-  if (kind == "Sqlite") return sqlite;
-  return none;
-}
+// DB2 databases are UTF-8 unless created otherwise, and every value reaches
+// us as Unicode: its character types go to the national (UTF-16) types, so
+// that a target collation whose code page lacks a character cannot turn it
+// into "?". A DB2 length counts bytes, and a text of n UTF-8 bytes never
+// needs more than n UTF-16 code units, so the lengths carry over as they are.
+const TypeTable kFromDb2 = {
+    {"smallint", "int"},  // widened on purpose: a DB2 SMALLINT becomes int, as it always has
+    {"integer", "int"},
+    {"bigint", "bigint"},
+    {"decimal", "decimal"},
+    {"numeric", "decimal"},
+    {"real", "real"},
+    {"double", "double"},
+    {"character", "nchar"},
+    {"char", "nchar"},
+    {"varchar", "nvarchar"},
+    {"graphic", "nvarchar"},
+    {"vargraphic", "nvarchar"},
+    {"date", "date"},
+    {"time", "time"},
+    {"timestamp", "timestamp"},
+    {"blob", "blob"},
+    {"clob", "nclob"},
+    {"dbclob", "nclob"},
+    {"long varchar", "nclob"},
+    {"long vargraphic", "nclob"},
+    {"xml", "xml"},
+    {"boolean", "bit"},
+    {"binary", "raw"},
+    {"varbinary", "varbinary"},
+    {"character for bit data", "raw"},
+    {"char for bit data", "raw"},
+    {"varchar for bit data", "varbinary"},
+    {"long varchar for bit data", "blob"},
+};
+// The older rows, kept for sites whose target columns must stay
+// single-byte (the "DB2CharAsVarchar" setting).
+const TypeTable kFromDb2CharAsVarchar = [] {
+  TypeTable t = kFromDb2;
+  t["character"] = t["char"] = "char";
+  t["varchar"] = "varchar";
+  t["clob"] = "clob";
+  return t;
+}();
+const TypeTable kFromMsSql = {
+    {"char", "char"},
+    {"nchar", "nchar"},
+    {"varchar", "varchar"},
+    {"nvarchar", "nvarchar"},
+    {"varchar(max)", "clob"},
+    {"nvarchar(max)", "nclob"},
+    {"varbinary(max)", "blob"},
+    {"text", "clob"},
+    {"ntext", "nclob"},
+    {"image", "blob"},
+    {"binary", "raw"},
+    {"varbinary", "varbinary"},
+    {"bigint", "bigint"},
+    {"int", "int"},
+    {"smallint", "smallint"},
+    {"tinyint", "tinyint"},
+    {"bit", "bit"},
+    {"xml", "xml"},
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "datetime"},
+    {"smalldatetime", "datetime"},
+    {"datetime2", "timestamp"},
+    {"datetimeoffset", "timestamptz"},
+    {"real", "real"},
+    {"float", "double"},  // SQL Server float is 8 bytes
+    {"decimal", "decimal"},
+    {"numeric", "numeric"},
+    {"money", "money"},
+    {"smallmoney", "money"},
+    {"uniqueidentifier", "uuid"},
+};
+// SQLite and PostgreSQL text is Unicode, so their character types map to
+// the national (Unicode) types of targets that distinguish them.
+// Every integer spelling of SQLite maps to bigint, by SqliteIntegerWord.
+const TypeTable kFromSqlite = {
+    {"boolean", "bit"},
+    {"bool", "bit"},
+    {"real", "real"},
+    {"double", "double"},
+    {"double precision", "double"},
+    {"float", "double"},
+    {"decimal", "decimal"},
+    {"numeric", "numeric"},
+    {"char", "nchar"},
+    {"character", "nchar"},
+    {"nchar", "nchar"},
+    {"varchar", "nvarchar"},
+    {"nvarchar", "nvarchar"},
+    {"text", "nclob"},
+    {"clob", "nclob"},
+    {"blob", "blob"},
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "datetime"},
+    {"timestamp", "timestamp"},
+    {"timestamptz", "timestamptz"},
+    {"uuid", "uuid"},
+    {"xml", "xml"},
+    {"json", "json"},
+};
+const TypeTable kFromPostgres = {
+    {"smallint", "smallint"},
+    {"int2", "smallint"},
+    {"smallserial", "smallint"},
+    {"integer", "int"},
+    {"int", "int"},
+    {"int4", "int"},
+    {"serial", "int"},
+    {"bigint", "bigint"},
+    {"int8", "bigint"},
+    {"bigserial", "bigint"},
+    {"boolean", "bit"},
+    {"bool", "bit"},
+    {"real", "real"},
+    {"float4", "real"},
+    {"double precision", "double"},
+    {"float8", "double"},
+    {"numeric", "decimal"},
+    {"decimal", "decimal"},
+    {"money", "money"},
+    {"character varying", "nvarchar"},
+    {"varchar", "nvarchar"},
+    {"character", "nchar"},
+    {"char", "nchar"},
+    {"bpchar", "nchar"},
+    {"text", "nclob"},
+    {"bytea", "blob"},
+    {"date", "date"},
+    {"time", "time"},
+    {"time without time zone", "time"},
+    {"timetz", "time"},
+    {"time with time zone", "time"},
+    {"timestamp", "timestamp"},
+    {"timestamp without time zone", "timestamp"},
+    {"timestamptz", "timestamptz"},
+    {"timestamp with time zone", "timestamptz"},
+    {"xml", "xml"},
+    {"uuid", "uuid"},
+    {"json", "json"},
+    {"jsonb", "json"},
+};
 
-// Target type words that take a length, precision or scale; any other word
-// drops the source's suffix (bytea(50) or int(10) would not be accepted).
-bool TakesSuffix(const std::string& kind, const std::string& word) {
-  static const std::set<std::string> mssql = {"char",      "nchar",     "varchar",       "nvarchar",
-                                              "binary",    "varbinary", "decimal",       "numeric",
-                                              "datetime2", "time",      "datetimeoffset"};
-  static const std::set<std::string> db2 = {"char",    "varchar", "graphic", "vargraphic", "binary",   "varbinary",
-                                            "decimal", "blob",    "clob",    "dbclob",     "timestamp"};
-  static const std::set<std::string> postgres = {"char", "varchar", "numeric", "timestamp", "time", "timestamptz"};
-  static const std::set<std::string> sqlite = {"char", "nchar", "varchar", "nvarchar", "decimal", "numeric"};
-  const std::set<std::string>* s = nullptr;
-  if (kind == "MsSql") s = &mssql;
-  if (kind == "DB2") s = &db2;
-  if (kind == "Postgres") s = &postgres;
-  if (kind == "Sqlite") s = &sqlite;
-  return s && s->count(word);
-}
+// Neutral word -> target type text, per kind. "other" is the fallback row.
+const TypeTable kToMsSql = {
+    {"char", "char"},
+    {"nchar", "nchar"},
+    {"varchar", "varchar"},
+    {"nvarchar", "nvarchar"},
+    {"blob", "varbinary(MAX)"},
+    {"clob", "varchar(MAX)"},
+    {"nclob", "nvarchar(MAX)"},
+    {"raw", "binary"},
+    {"varbinary", "varbinary"},
+    {"bigint", "bigint"},
+    {"int", "int"},
+    {"smallint", "smallint"},
+    {"tinyint", "tinyint"},
+    {"bit", "bit"},
+    {"xml", "xml"},
+    // date, time and datetime2 keep DB2's full range (0001-01-01) and its
+    // microseconds; datetime would refuse years before 1753 and round.
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "datetime"},
+    {"timestamp", "datetime2"},
+    {"timestamptz", "datetimeoffset"},
+    {"real", "real"},
+    {"double", "float"},  // real would keep only 7 digits of a double
+    {"decimal", "decimal"},
+    {"float", "float"},
+    {"numeric", "numeric"},
+    {"money", "money"},
+    {"uuid", "uniqueidentifier"},
+    {"json", "nvarchar(MAX)"},
+    {"other", "varchar"},
+};
+// SQL Server 2005 and older have no date, time, datetime2 or datetimeoffset.
+const TypeTable kToMsSqlBefore2008 = [] {
+  TypeTable t = kToMsSql;
+  for (const char* w : {"date", "time", "timestamp", "timestamptz"}) t[w] = "datetime";
+  return t;
+}();
+const TypeTable kToDb2 = {
+    {"char", "char"},
+    {"nchar", "graphic"},
+    {"varchar", "varchar"},
+    {"nvarchar", "vargraphic"},
+    {"blob", "blob"},
+    {"clob", "clob"},
+    {"nclob", "dbclob"},
+    // BINARY/VARBINARY columns: unconfirmed before DB2 LUW 9.7; an older
+    // server refuses the statement rather than storing the bytes as text.
+    {"raw", "binary"},
+    {"varbinary", "varbinary"},
+    {"bigint", "bigint"},
+    {"int", "integer"},
+    {"smallint", "smallint"},
+    {"tinyint", "smallint"},
+    {"bit", "smallint"},  // BOOLEAN columns only exist from DB2 11.1
+    {"xml", "xml"},
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "timestamp"},
+    {"timestamp", "timestamp"},
+    {"timestamptz", "timestamp"},  // DB2 LUW has no zoned timestamp
+    {"real", "real"},
+    {"double", "double"},
+    {"decimal", "decimal"},
+    {"float", "double"},
+    {"numeric", "decimal"},
+    {"money", "decimal(19,4)"},
+    {"uuid", "char(36)"},
+    {"json", "clob"},
+    {"other", "varchar"},
+};
+const TypeTable kToPostgres = {
+    {"char", "char"},
+    {"nchar", "char"},
+    {"varchar", "varchar"},
+    {"nvarchar", "varchar"},
+    {"blob", "bytea"},
+    {"clob", "text"},
+    {"nclob", "text"},
+    {"raw", "bytea"},
+    {"varbinary", "bytea"},
+    {"bigint", "bigint"},
+    {"int", "integer"},
+    {"smallint", "smallint"},
+    {"tinyint", "smallint"},
+    {"bit", "boolean"},
+    {"xml", "xml"},
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "timestamp"},
+    {"timestamp", "timestamp"},
+    {"timestamptz", "timestamptz"},
+    {"real", "real"},
+    {"double", "double precision"},
+    {"decimal", "numeric"},
+    {"float", "double precision"},
+    {"numeric", "numeric"},
+    {"money", "numeric(19,4)"},
+    {"uuid", "uuid"},
+    {"json", "json"},
+    {"other", "varchar"},
+};
+const TypeTable kToSqlite = {
+    {"char", "char"},
+    {"nchar", "nchar"},
+    {"varchar", "varchar"},
+    {"nvarchar", "nvarchar"},
+    {"blob", "blob"},
+    {"clob", "text"},
+    {"nclob", "text"},
+    {"raw", "blob"},
+    {"varbinary", "blob"},
+    {"bigint", "bigint"},
+    {"int", "integer"},
+    {"smallint", "smallint"},
+    {"tinyint", "tinyint"},
+    {"bit", "boolean"},
+    {"xml", "text"},
+    {"date", "date"},
+    {"time", "time"},
+    {"datetime", "datetime"},
+    {"timestamp", "timestamp"},
+    {"timestamptz", "timestamptz"},
+    {"real", "real"},
+    {"double", "double"},
+    {"decimal", "decimal"},
+    {"float", "double"},
+    {"numeric", "numeric"},
+    {"money", "decimal(19,4)"},
+    {"uuid", "uuid"},
+    {"json", "text"},
+    {"other", "varchar"},
+};
+
+// Target type words that take a length, precision or scale, per kind; any
+// other word drops the source's suffix (bytea(50) or int(10) would not be
+// accepted).
+const std::set<std::string> kSuffixMsSql = {"char",    "nchar",   "varchar",   "nvarchar", "binary",        "varbinary",
+                                            "decimal", "numeric", "datetime2", "time",     "datetimeoffset"};
+const std::set<std::string> kSuffixDb2 = {"char",    "varchar", "graphic", "vargraphic", "binary",   "varbinary",
+                                          "decimal", "blob",    "clob",    "dbclob",     "timestamp"};
+const std::set<std::string> kSuffixPostgres = {"char", "varchar", "numeric", "timestamp", "time", "timestamptz"};
+const std::set<std::string> kSuffixSqlite = {"char", "nchar", "varchar", "nvarchar", "decimal", "numeric"};
 
 // SQLite stores the integers of every column in 64 bits, whatever its
 // declared spelling ("int", "smallint", "unsigned big int", "int2" ...): a
@@ -346,10 +322,6 @@ bool SqliteIntegerWord(const std::string& word) {
   for (const std::string& token : Split(word, " "))
     if (spellings.count(Trim(token))) return true;
   return false;
-}
-
-bool IsKnownKind(const std::string& kind) {
-  return kind == "DB2" || kind == "MsSql" || kind == "Sqlite" || kind == "Postgres";
 }
 
 // Splits "decimal(10,2)" into the word "decimal" and the size "(10,2)"; a
@@ -458,16 +430,45 @@ std::string AdjustSqlite(std::string r) {
   return r;
 }
 
+// What the map does differently for each kind, one row per kind.
+struct TKindTypes {
+  const TypeTable& From;  // source type word -> neutral word
+  const TypeTable& To;    // neutral word -> target type
+  const std::set<std::string>& SuffixWords;
+  std::string (*Adjust)(std::string);            // the target's limits, applied to a mapped type
+  bool IntegersAre64Bit = false;                 // as a source: every integer spelling holds 64 bits
+  const TypeTable* FromCharAsVarchar = nullptr;  // the "DB2CharAsVarchar" rows
+  const TypeTable* ToBefore2008 = nullptr;       // a SQL Server before 2008
+};
+
+// The row of a kind word; null for a kind the map does not know.
+const TKindTypes* KindTypes(const std::string& kind) {
+  static const std::map<std::string, TKindTypes> kinds = {
+      {"DB2", {kFromDb2, kToDb2, kSuffixDb2, AdjustDb2, false, &kFromDb2CharAsVarchar}},
+      {"MsSql", {kFromMsSql, kToMsSql, kSuffixMsSql, AdjustMsSql, false, nullptr, &kToMsSqlBefore2008}},
+      {"Postgres", {kFromPostgres, kToPostgres, kSuffixPostgres, AdjustPostgres}},
+      {"Sqlite", {kFromSqlite, kToSqlite, kSuffixSqlite, AdjustSqlite, true}},
+  };
+  auto it = kinds.find(kind);
+  return it == kinds.end() ? nullptr : &it->second;
+}
+
+// Source type word -> neutral word. db2CharAsVarchar selects the older DB2
+// rows for CHARACTER, VARCHAR and CLOB.
+const TypeTable& FromTable(const TKindTypes& k, bool db2CharAsVarchar) {
+  return db2CharAsVarchar && k.FromCharAsVarchar ? *k.FromCharAsVarchar : k.From;
+}
+
 }  // namespace
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& kind) {
   std::string k = KindWord(kind);
-  if (IsKnownKind(k)) SourceKind_ = k;
+  if (KindTypes(k)) SourceKind_ = k;
 }
 
 void TDBFieldTypeMap::SetTargetDBType(const std::string& kind) {
   std::string k = KindWord(kind);
-  if (IsKnownKind(k)) TargetKind_ = k;
+  if (KindTypes(k)) TargetKind_ = k;
 }
 
 int TDBFieldTypeMap::GetSqlServerVersion() const {
@@ -508,35 +509,35 @@ std::string TDBFieldTypeMap::AdjustForOldSqlServer(const std::string& type) cons
 }
 
 std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
-  if (SourceKind_.empty() || TargetKind_.empty()) return {};
+  const TKindTypes* source = KindTypes(SourceKind_);
+  const TKindTypes* target = KindTypes(TargetKind_);
+  if (!source || !target) return {};
   // Letter case does not matter: "DECIMAL(10,2)" maps like "decimal(10,2)".
   std::string t = LowerCase(Trim(typeText));
   std::string word, size;
   SplitType(t, word, size);
-  const TypeTable& from = FromTable(SourceKind_, TDBImportSettings::DB2CharAsVarchar());
+  const TypeTable& from = FromTable(*source, TDBImportSettings::DB2CharAsVarchar());
   auto f = from.find(word);
   std::string neutral = f == from.end() ? "other" : f->second;
-  if (SourceKind_ == "Sqlite" && SqliteIntegerWord(word)) neutral = "bigint";
-  bool modern = TargetKind_ != "MsSql" || GetSqlServerVersion() >= 10;
-  const TypeTable& to = ToTable(TargetKind_, modern);
+  if (source->IntegersAre64Bit && SqliteIntegerWord(word)) neutral = "bigint";
+  const bool old = target->ToBefore2008 && GetSqlServerVersion() < 10;
+  const TypeTable& to = old ? *target->ToBefore2008 : target->To;
   auto g = to.find(neutral);
-  std::string target = g == to.end() ? to.at("other") : g->second;
+  std::string type = g == to.end() ? to.at("other") : g->second;
 
   if (size == "(,)") size.clear();
   if (size == "(0)" && !IsFractionWord(neutral)) size = "(255)";
-  if (Contains(target, "(") || !TakesSuffix(TargetKind_, target)) size.clear();
-  std::string r = Trim(target + size);
-  if (TargetKind_ == "MsSql") r = AdjustMsSql(r);
-  if (TargetKind_ == "DB2") r = AdjustDb2(r);
-  if (TargetKind_ == "Postgres") r = AdjustPostgres(r);
-  if (TargetKind_ == "Sqlite") r = AdjustSqlite(r);
+  if (Contains(type, "(") || !target->SuffixWords.count(type)) size.clear();
+  std::string r = target->Adjust(Trim(type + size));
   TLog::Logger().Debug("TDBFieldTypeMap.ConvertType: " + SourceKind_ + " " + typeText + " => " + TargetKind_ + " " + r);
   return AdjustForOldSqlServer(r);
 }
 
 std::vector<std::string> TDBFieldTypeMap::SourceTypeWords(const std::string& kind) {
   std::vector<std::string> words;
-  for (const auto& [word, neutral] : FromTable(KindWord(kind), false)) words.push_back(word);
+  const TKindTypes* k = KindTypes(KindWord(kind));
+  if (!k) return words;
+  for (const auto& [word, neutral] : k->From) words.push_back(word);
   return words;
 }
 
