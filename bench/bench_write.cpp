@@ -20,6 +20,7 @@
 
 #include "dbaccess/odbc/Connection.h"
 #include "dbaccess/odbc/Statement.h"
+#include "dbaccess/kinds/PgConnection.h"
 #include "engine/writers/OdbcWriteChannel.h"
 #include "engine/writers/PgCopyChannel.h"
 #include "engine/writers/WriteExecutor.h"

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/DataValue.h"
+#include "engine/PreparedRows.h"
 #include "engine/writers/DataWriter.h"
 #include "engine/writers/ValueBinder.h"
 #include "session/ConvertStatus.h"

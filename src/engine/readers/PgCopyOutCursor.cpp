@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/TextUtils.h"
+#include "dbaccess/kinds/PgConnection.h"
 
 namespace velmora {
 
@@ -13,12 +14,6 @@ namespace {
 // pg_type oids of the built-in types handed out differently from their text.
 constexpr Oid kBoolOid = 16;
 constexpr Oid kByteaOid = 17;
-
-std::string ServerMessage(PGconn* conn, const PGresult* res) {
-  std::string msg = res ? PQresultErrorMessage(res) : "";
-  if (msg.empty()) msg = PQerrorMessage(conn);
-  return TrimRight(msg);
-}
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
@@ -164,13 +159,13 @@ void TPgCopyOutCursor::Open(PGconn* conn, const std::string& query) {
   // Names and types first: a COPY's result carries neither.
   PGresult* res = PQprepare(conn, "", query.c_str(), 0, nullptr);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-  std::string msg = ok ? "" : ServerMessage(conn, res);
+  std::string msg = ok ? "" : PgServerMessage(conn, res);
   PQclear(res);
   if (!ok) throw Exception(msg);
   res = PQdescribePrepared(conn, "");
   ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
   if (!ok) {
-    msg = ServerMessage(conn, res);
+    msg = PgServerMessage(conn, res);
     PQclear(res);
     throw Exception(msg);
   }
@@ -192,7 +187,7 @@ void TPgCopyOutCursor::Open(PGconn* conn, const std::string& query) {
   // On lines of their own: a query may end in a "--" comment.
   res = PQexec(conn, ("copy (\n" + query + "\n) to stdout").c_str());
   ok = res && PQresultStatus(res) == PGRES_COPY_OUT;
-  msg = ok ? "" : ServerMessage(conn, res);
+  msg = ok ? "" : PgServerMessage(conn, res);
   PQclear(res);
   if (!ok) {
     Close();
@@ -244,7 +239,7 @@ void TPgCopyOutCursor::Finish() {
   InCopy_ = false;
   std::string error;
   while (PGresult* res = PQgetResult(Conn_)) {
-    if (PQresultStatus(res) != PGRES_COMMAND_OK && error.empty()) error = ServerMessage(Conn_, res);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && error.empty()) error = PgServerMessage(Conn_, res);
     PQclear(res);
   }
   if (!error.empty()) throw Exception(error);

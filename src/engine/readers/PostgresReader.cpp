@@ -5,7 +5,7 @@
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
 #include "dbaccess/DBHelper.h"
-#include "engine/writers/PgCopyChannel.h"
+#include "dbaccess/kinds/PgConnection.h"
 
 namespace velmora {
 

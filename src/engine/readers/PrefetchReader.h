@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/PreparedRows.h"
 #include "engine/readers/DataReader.h"
 #include "engine/writers/ValueBinder.h"
 

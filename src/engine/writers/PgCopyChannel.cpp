@@ -6,7 +6,7 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
-#include "dbaccess/kinds/PostgresKeepalive.h"
+#include "dbaccess/kinds/PgConnection.h"
 #include "dbaccess/odbc/Unicode.h"
 
 namespace velmora {
@@ -33,12 +33,6 @@ constexpr std::size_t kCopyChunk = 64 << 10;
 // statement.)
 constexpr int kBinaryRowsPerCopy = 250;
 constexpr int kBinaryCopiesPerWindow = 3;
-
-std::string ServerMessage(PGconn* conn, PGresult* res) {
-  std::string msg = res ? PQresultErrorMessage(res) : "";
-  if (msg.empty()) msg = PQerrorMessage(conn);
-  return TrimRight(msg);
-}
 
 bool IsBinary(TFieldType t) {
   return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob || t == ftTypedBinary;
@@ -69,48 +63,6 @@ class TPgBinaryRowEncoder : public TRowEncoder {
 };
 
 }  // namespace
-
-TPgConnection::TPgConnection(const std::map<std::string, std::string>& settings) {
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : settings) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back("client_encoding");
-  values.push_back("UTF8");
-  // TCP keepalives unless the caller chose its own: a server that vanishes
-  // without closing the connection fails a waiting COPY or statement.
-  const auto keepalive = PostgresKeepaliveSettings();
-  for (const auto& [k, v] : keepalive) {
-    if (settings.count(k)) continue;
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  Conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (!Conn_ || PQstatus(Conn_) != CONNECTION_OK) {
-    std::string msg = Conn_ ? TrimRight(PQerrorMessage(Conn_)) : "out of memory";
-    if (Conn_) PQfinish(Conn_);
-    Conn_ = nullptr;
-    throw Exception("Cannot connect to PostgreSQL\r\n" + msg);
-  }
-  // Server notices ("table does not exist, skipping") belong in the debug log, not on stderr.
-  PQsetNoticeProcessor(
-      Conn_, [](void*, const char* message) { TLog::Logger().Debug(TrimRight(message)); }, nullptr);
-}
-
-TPgConnection::~TPgConnection() {
-  if (Conn_) PQfinish(Conn_);
-}
-
-void TPgConnection::Exec(const std::string& sql) {
-  PGresult* res = PQexec(Conn_, sql.c_str());
-  ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-  std::string msg = (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) ? "" : ServerMessage(Conn_, res);
-  PQclear(res);
-  if (!msg.empty()) throw Exception(sql + "\r\n" + msg);
-}
 
 std::string PgQuoteName(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
 
@@ -188,7 +140,7 @@ TPgCopyChannel::TPgCopyChannel(PGconn* conn, std::string schema, std::string tab
 void TPgCopyChannel::Exec(const char* sql) {
   PGresult* res = PQexec(Conn_, sql);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  std::string msg = ok ? "" : PgServerMessage(Conn_, res);
   PQclear(res);
   if (!ok) throw Exception(std::string(sql) + "\r\n" + msg);
 }
@@ -207,8 +159,8 @@ std::vector<TPgBinaryType> TPgCopyChannel::ColumnBinaryTypes() {
     for (int r = 0; r < PQntuples(res); ++r)
       types[PQgetvalue(res, r, 0)] = static_cast<unsigned>(std::stoul(PQgetvalue(res, r, 1)));
   } else {
-    TLog::Logger().Debug("Column types of " + qualified + " not known, rows go in COPY text: " +
-                         ServerMessage(Conn_, res));
+    TLog::Logger().Debug("Column types of " + qualified +
+                         " not known, rows go in COPY text: " + PgServerMessage(Conn_, res));
   }
   PQclear(res);
   std::vector<TPgBinaryType> out;
@@ -227,7 +179,7 @@ void TPgCopyChannel::Prepare() {
   if (!BinaryTypes_.empty()) Encoder_ = std::make_shared<TPgBinaryRowEncoder>(BinaryTypes_);
   PGresult* res = PQprepare(Conn_, kInsertName, InsertSql_.c_str(), 0, nullptr);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  std::string msg = ok ? "" : PgServerMessage(Conn_, res);
   PQclear(res);
   if (!ok) throw Exception(InsertSql_ + "\r\n" + msg);
 }
@@ -272,7 +224,7 @@ void TPgCopyChannel::ReleaseSavepoint() { Exec("release savepoint velmora_window
 void TPgCopyChannel::Execute(const std::string& sql) {
   PGresult* res = PQexec(Conn_, (TakeBegin() + sql).c_str());
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  std::string msg = ok ? "" : PgServerMessage(Conn_, res);
   PQclear(res);
   if (!ok) throw Exception(msg);
 }
@@ -307,7 +259,7 @@ bool TPgCopyChannel::OpenStatement() {
     for (int i = 1; i < kBinaryCopiesPerWindow; ++i) sql += "; " + CopyBinarySql_;
   PGresult* res = PQexec(Conn_, sql.c_str());
   if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
-    StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
+    StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + PgServerMessage(Conn_, res);
     PQclear(res);
     SendFailed_ = true;
     // The rest of the query is not run after a failure; whatever it left is taken.
@@ -330,7 +282,7 @@ bool TPgCopyChannel::TakeStatementResult(TAfter after) {
   while (PGresult* res = PQgetResult(Conn_)) {
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COPY_IN && st != PGRES_COMMAND_OK && StatementError_.empty())
-      StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + ServerMessage(Conn_, res);
+      StatementError_ = (WindowBinary_ ? CopyBinarySql_ : CopySql_) + "\r\n" + PgServerMessage(Conn_, res);
     PQclear(res);
     if (st == PGRES_COPY_IN) {
       // The window's next COPY.
@@ -519,7 +471,7 @@ void TPgCopyChannel::WriteOne(const TRowBlock& rows, int row) {
   if (BeginPending_) Exec(TakeBegin().c_str());
   PGresult* res = PQexecPrepared(Conn_, kInsertName, n, values.data(), lengths.data(), formats.data(), 0);
   bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
-  std::string msg = ok ? "" : ServerMessage(Conn_, res);
+  std::string msg = ok ? "" : PgServerMessage(Conn_, res);
   PQclear(res);
   if (!ok) throw Exception(msg);
 }

@@ -21,7 +21,6 @@
 
 #include <libpq-fe.h>
 
-#include <map>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -31,24 +30,6 @@
 #include "engine/writers/WriteChannel.h"
 
 namespace velmora {
-
-//! A libpq connection (owned), opened from keyword/value settings.
-class TPgConnection {
- public:
-  //! Connects (client encoding UTF8, TCP keepalives as PostgresKeepalive
-  //! says unless the settings name them). Throws Exception with libpq's
-  //! message; the settings (which hold the password) are never part of it.
-  explicit TPgConnection(const std::map<std::string, std::string>& settings);
-  ~TPgConnection();
-  TPgConnection(const TPgConnection&) = delete;
-  TPgConnection& operator=(const TPgConnection&) = delete;
-  PGconn* Handle() const { return Conn_; }
-  //! Runs a statement without a result; throws Exception with the server's message.
-  void Exec(const std::string& sql);
-
- private:
-  PGconn* Conn_ = nullptr;
-};
 
 //! Appends one value in COPY text format. Returns false for a text with a NUL.
 bool AppendCopyValue(std::string& out, const TDataValue& value);

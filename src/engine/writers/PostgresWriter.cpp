@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBConnection.h"
+#include "dbaccess/kinds/PgConnection.h"
 #include "engine/writers/GeneratedColumns.h"
 #include "engine/writers/IdentityColumns.h"
 #include "engine/writers/PgCopyChannel.h"

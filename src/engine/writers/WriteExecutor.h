@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PreparedRows.h"
 #include "engine/writers/DataWriter.h"
 #include "engine/writers/ValueBinder.h"
 #include "engine/writers/WriteChannel.h"

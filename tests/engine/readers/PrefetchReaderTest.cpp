@@ -12,6 +12,7 @@
 
 #include "../MemoryReader.h"
 #include "base/Exception.h"
+#include "engine/PreparedRows.h"
 #include "engine/readers/PrefetchReader.h"
 #include "engine/writers/ValueBinder.h"
 

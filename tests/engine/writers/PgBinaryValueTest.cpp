@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "dbaccess/kinds/PgConnection.h"
 #include "engine/writers/PgBinaryValue.h"
 #include "engine/writers/PgCopyChannel.h"
 #include "support/TestEnv.h"

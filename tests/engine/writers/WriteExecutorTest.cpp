@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/Log.h"
+#include "dbaccess/kinds/PgConnection.h"
 #include "engine/writers/PgCopyChannel.h"
 #include "engine/writers/WriteExecutor.h"
 #include "engine/writers/WriteScenario.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "engine/PreparedRows.h"
 #include "engine/writers/BadFileCreator.h"
 #include "engine/writers/WriteExecutor.h"
 #include "support/TestEnv.h"
