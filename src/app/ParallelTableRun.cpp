@@ -241,118 +241,165 @@ std::vector<std::string> TParallelTableRun::ProcessArguments(const std::vector<s
   return out;
 }
 
+// What one run keeps between its steps.
+struct TParallelTableRun::TRun {
+  TNToNItemMapOptions* Map = nullptr;
+  int Count = 0;     // the selected tables
+  std::string Word;  // what the items are called
+  std::unique_ptr<TRunFolder> Folder;
+  std::string Dir, Exe;
+  std::vector<std::vector<int>> Groups;  // the tables of each process
+  std::vector<int> GroupOf;              // the process of each table
+  std::vector<std::unique_ptr<TChildProcess>> Procs;
+  std::vector<std::string> StartError;  // why a process could not start ("" it did)
+  bool PassedOn = false;                // a stop was passed on to the processes
+  // What the processes reported: each table's result, the tables begun, and
+  // whether each process wrote its last line, and with what.
+  std::map<int, TPartItemResult> Results;
+  std::set<int> Begun;
+  std::vector<bool> Ended, Stopped, Ok;
+  std::vector<std::string> WhyNot;  // how a process that ended early ended
+};
+
 TSessionOutcome TParallelTableRun::Run() {
   TSessionOutcome outcome;
   Completed_ = false;
-  auto& map = dynamic_cast<TNToNItemMapOptions&>(Session_.ItemMapOptions());
-  const int count = map.GetItemCount();
-  const std::string word = RunUnitWord(Session_.ConvertTypeOptions());
-
-  std::unique_ptr<TRunFolder> folder;
-  std::string exe;
+  TRun run;
+  run.Map = &dynamic_cast<TNToNItemMapOptions&>(Session_.ItemMapOptions());
+  run.Count = run.Map->GetItemCount();
+  run.Word = RunUnitWord(Session_.ConvertTypeOptions());
   try {
-    folder = std::make_unique<TRunFolder>();
-    exe = ExePath();
+    run.Folder = std::make_unique<TRunFolder>();
+    run.Exe = ExePath();
   } catch (const std::exception& e) {
     ReportError_(e.what());
     outcome.Ok = false;
     return outcome;
   }
-  const std::string dir = folder->Path;
-  const std::vector<std::vector<int>> groups = SplitTableSet(map, S_.Processes);
-  const int n = static_cast<int>(groups.size());
-  TLog::Logger().Debug("Copying " + std::to_string(count) + " " + word + " in " + std::to_string(n) + " processes");
+  run.Dir = run.Folder->Path;
+  run.Groups = SplitTableSet(*run.Map, S_.Processes);
+  TLog::Logger().Debug("Copying " + std::to_string(run.Count) + " " + run.Word + " in " +
+                       std::to_string(run.Groups.size()) + " processes");
   Out_.OutputLine("Start Convert");
+  StartProcesses(run);
+  WaitForProcesses(run);
+  ReadResults(run);
+  ReportEndedProcesses(run);
+  TRunSummary summary = MergeTables(run, outcome);
+  for (std::size_t g = 0; g < run.Groups.size(); ++g) {
+    outcome.Ok = outcome.Ok && run.Ok[g];
+    outcome.Stopped = outcome.Stopped || run.Stopped[g];
+  }
+  outcome.Stopped = outcome.Stopped || run.PassedOn;
+  Completed_ = Completed_ && summary.ItemsRun == run.Count && !outcome.Failed();
+  // The totals, as one process writes them.
+  outcome.CommittedRecords = summary.CommittedRecords();
+  WriteRunSummary(summary, [this](const std::string& line) { Out_.OutputLine(line); });
+  return outcome;
+}
 
-  // Start a process per group.
-  std::vector<std::unique_ptr<TChildProcess>> procs(n);
-  std::vector<std::string> startError(n);
+void TParallelTableRun::StartProcesses(TRun& run) {
+  const int n = static_cast<int>(run.Groups.size());
+  run.Procs.resize(n);
+  run.StartError.assign(n, {});
   const std::vector<std::string> base = ProcessArguments(S_.Args);
   for (int g = 0; g < n; ++g) {
     std::string items;
-    for (int i : groups[g]) items += (items.empty() ? "" : ",") + std::to_string(i);
-    std::vector<std::string> argv = {exe};
+    for (int i : run.Groups[g]) items += (items.empty() ? "" : ",") + std::to_string(i);
+    std::vector<std::string> argv = {run.Exe};
     argv.insert(argv.end(), base.begin(), base.end());
     argv.push_back("parallel_session=" + S_.SessionFile);
     argv.push_back("parallel_items=" + items);
-    argv.push_back("parallel_dir=" + dir);
+    argv.push_back("parallel_dir=" + run.Dir);
     argv.push_back("parallel_part=" + std::to_string(g));
-    argv.push_back("logfile=" + dir + "/part" + std::to_string(g) + ".log");
+    argv.push_back("logfile=" + run.Dir + "/part" + std::to_string(g) + ".log");
     if (!S_.StateFile.empty()) {
       argv.push_back("parallel_state=" + S_.StateFile);
       argv.push_back(std::string("resume=") + (S_.Resume ? "1" : "0"));
     }
-    procs[g] = std::make_unique<TChildProcess>();
+    run.Procs[g] = std::make_unique<TChildProcess>();
     try {
-      const std::string stem = dir + "/part" + std::to_string(g);
-      procs[g]->Start(exe, argv, S_.Environment, stem + ".out", stem + ".err");
+      const std::string stem = run.Dir + "/part" + std::to_string(g);
+      run.Procs[g]->Start(run.Exe, argv, S_.Environment, stem + ".out", stem + ".err");
     } catch (const std::exception& e) {
-      startError[g] = e.what();
+      run.StartError[g] = e.what();
     }
   }
+}
 
-  // Wait; a stop asked of this process is passed on once.
-  bool passedOn = false;
+void TParallelTableRun::WaitForProcesses(TRun& run) {
+  // A stop asked of this process is passed on once.
   for (;;) {
     bool running = false;
-    for (auto& p : procs) running = !p->Poll() || running;  // one that never started has ended
+    for (auto& p : run.Procs) running = !p->Poll() || running;  // one that never started has ended
     if (!running) break;
-    if (!passedOn && StopAsked_()) {
-      for (auto& p : procs) p->Signal(SIGTERM);
-      passedOn = true;
+    if (!run.PassedOn && StopAsked_()) {
+      for (auto& p : run.Procs) p->Signal(SIGTERM);
+      run.PassedOn = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
 
-  // What each process reported.
-  std::map<int, TPartItemResult> results;
-  std::set<int> begun;
-  std::vector<bool> ended(n, false), stopped(n, false), ok(n, true);
-  std::vector<int> groupOf(count, -1);
+void TParallelTableRun::ReadResults(TRun& run) {
+  const int n = static_cast<int>(run.Groups.size());
+  run.Ended.assign(n, false);
+  run.Stopped.assign(n, false);
+  run.Ok.assign(n, true);
+  run.GroupOf.assign(run.Count, -1);
   for (int g = 0; g < n; ++g) {
-    for (int i : groups[g]) groupOf[i] = g;
-    std::istringstream in(ReadAll(TParallelPart::ResultFile(dir, g)));
+    for (int i : run.Groups[g]) run.GroupOf[i] = g;
+    std::istringstream in(ReadAll(TParallelPart::ResultFile(run.Dir, g)));
     std::string line;
     while (std::getline(in, line)) {
       TPartItemResult r;
       if (TPartItemResult::Parse(line, r)) {
-        if (r.Index < count && groupOf[r.Index] == g) results[r.Index] = r;
+        if (r.Index < run.Count && run.GroupOf[r.Index] == g) run.Results[r.Index] = r;
         continue;
       }
       std::vector<std::string> f = SplitTabs(line);
       std::int64_t index = 0;
-      if (f.size() == 2 && f[0] == "begin" && ToInt64(f[1], index) && index >= 0 && index < count) {
-        begun.insert(static_cast<int>(index));
+      if (f.size() == 2 && f[0] == "begin" && ToInt64(f[1], index) && index >= 0 && index < run.Count) {
+        run.Begun.insert(static_cast<int>(index));
       } else if (f.size() == 3 && f[0] == "end") {
-        ended[g] = true;
-        ok[g] = f[1] == "1";
-        stopped[g] = f[2] == "1";
+        run.Ended[g] = true;
+        run.Ok[g] = f[1] == "1";
+        run.Stopped[g] = f[2] == "1";
       }
     }
   }
+}
+
+void TParallelTableRun::ReportEndedProcesses(TRun& run) {
   // A process that ended early (killed, crashed, could not log on) is said
   // so once, with what it wrote on its standard error.
-  std::vector<std::string> whyNot(n);
+  const int n = static_cast<int>(run.Groups.size());
+  run.WhyNot.assign(n, {});
   for (int g = 0; g < n; ++g) {
-    if (ended[g] && startError[g].empty()) continue;
+    if (run.Ended[g] && run.StartError[g].empty()) continue;
     std::string names;
-    for (int i : groups[g]) names += (names.empty() ? "" : ", ") + map.ItemSourceName(i);
-    std::string how = !startError[g].empty() ? "could not start (" + startError[g] + ")" : EndedHow(*procs[g]);
-    whyNot[g] = "process " + how;
+    for (int i : run.Groups[g]) names += (names.empty() ? "" : ", ") + run.Map->ItemSourceName(i);
+    std::string how =
+        !run.StartError[g].empty() ? "could not start (" + run.StartError[g] + ")" : EndedHow(*run.Procs[g]);
+    run.WhyNot[g] = "process " + how;
     std::string text = "The process copying " + names + " " + how;
-    std::string errors = Trim(ReadAll(dir + "/part" + std::to_string(g) + ".err"));
+    std::string errors = Trim(ReadAll(run.Dir + "/part" + std::to_string(g) + ".err"));
     if (!errors.empty()) text += ": " + errors;
     ReportError_(text);
   }
+}
 
-  // One log: each table's lines in table order, then the totals.
-  std::int64_t failedCommitted = 0;
-  int attempted = 0, skipped = 0;
+TRunSummary TParallelTableRun::MergeTables(TRun& run, TSessionOutcome& outcome) {
+  // One log: each table's lines in table order; the counts of every table
+  // as one process counts them.
+  TRunSummary summary;
+  summary.Word = run.Word;
+  summary.ItemCount = run.Count;
   bool allComplete = true;
   bool logFailed = false;
-  for (int i = 0; i < count; ++i) {
-    const int g = groupOf[i];
-    const std::string itemLog = TParallelPart::ItemLogFile(dir, i);
+  for (int i = 0; i < run.Count; ++i) {
+    const int g = run.GroupOf[i];
+    const std::string itemLog = TParallelPart::ItemLogFile(run.Dir, i);
     std::error_code ec;
     if (std::filesystem::exists(itemLog, ec) && !S_.LogFile.empty()) {
       std::ofstream log(S_.LogFile, std::ios::binary | std::ios::app);
@@ -360,22 +407,22 @@ TSessionOutcome TParallelTableRun::Run() {
       if (!log && !logFailed) ReportError_("cannot write log file \"" + S_.LogFile + "\"");
       logFailed = logFailed || !log;
     }
-    auto it = results.find(i);
-    if (it != results.end()) {
+    auto it = run.Results.find(i);
+    if (it != run.Results.end()) {
       const TPartItemResult& r = it->second;
-      ++attempted;
+      ++summary.ItemsRun;
       if (r.Skipped) {
-        ++skipped;
+        ++summary.ItemsSkipped;
         continue;
       }
       outcome.TotalRecords += r.Records;
       outcome.TotalErrors += r.Errors;
       if (r.FailedOutright) {
         ++outcome.ItemsFailedOutright;
-        if (r.Committed < 0 || failedCommitted < 0)
-          failedCommitted = -1;
+        if (r.Committed < 0 || summary.FailedItemsCommitted < 0)
+          summary.FailedItemsCommitted = -1;
         else
-          failedCommitted += r.Committed;
+          summary.FailedItemsCommitted += r.Committed;
       }
       outcome.BadFileFailures += r.BadFileFailures;
       if (r.IndexesFailed) ++outcome.IndexFailures;
@@ -385,43 +432,28 @@ TSessionOutcome TParallelTableRun::Run() {
       continue;
     }
     allComplete = false;
-    if (ended[g] && startError[g].empty()) continue;  // stopped before this table: not attempted
+    if (run.Ended[g] && run.StartError[g].empty()) continue;  // stopped before this table: not attempted
     // The process ended before it reported this table.
-    const std::string name = map.ItemSourceName(i);
-    ++attempted;
+    const std::string name = run.Map->ItemSourceName(i);
+    ++summary.ItemsRun;
     ++outcome.ItemsFailedOutright;
     outcome.FailedItems.push_back(name);
     std::string text;
-    if (begun.count(i)) {
-      text = name + ": failed: the " + whyNot[g] +
+    if (run.Begun.count(i)) {
+      text = name + ": failed: the " + run.WhyNot[g] +
              " before the table was finished; the rows committed in it are not known";
-      failedCommitted = -1;
+      summary.FailedItemsCommitted = -1;
     } else {
-      text = name + ": not copied: the " + whyNot[g] + " before it began";
+      text = name + ": not copied: the " + run.WhyNot[g] + " before it began";
     }
     Out_.OutputLine(text);
     TLog::Logger().Error(text);
   }
-  for (int g = 0; g < n; ++g) {
-    outcome.Ok = outcome.Ok && ok[g];
-    outcome.Stopped = outcome.Stopped || stopped[g];
-  }
-  outcome.Stopped = outcome.Stopped || passedOn;
-  Completed_ = allComplete && attempted == count && !outcome.Failed();
-
-  // The totals, as one process writes them.
-  TRunSummary summary;
-  summary.Word = word;
-  summary.ItemCount = count;
-  summary.ItemsRun = attempted;
-  summary.ItemsSkipped = skipped;
+  Completed_ = allComplete;
   summary.TotalRecords = outcome.TotalRecords;
   summary.ItemsFailedOutright = outcome.ItemsFailedOutright;
-  summary.FailedItemsCommitted = failedCommitted;
   summary.FailedItems = outcome.FailedItems;
-  outcome.CommittedRecords = summary.CommittedRecords();
-  WriteRunSummary(summary, [this](const std::string& line) { Out_.OutputLine(line); });
-  return outcome;
+  return summary;
 }
 
 // ---- TParallelPart

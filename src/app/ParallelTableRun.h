@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "session/ConvertOutputer.h"
+#include "session/RunSummary.h"
 
 namespace velmora {
 
@@ -119,6 +120,18 @@ class TParallelTableRun {
   std::function<bool()> StopAsked_;
   std::function<void(const std::string&)> ReportError_;
   bool Completed_ = false;
+
+  // The steps of Run: start a process per group, wait for them (passing a
+  // stop on), read what they reported, say which ended early, merge the
+  // tables' logs and counts in table order; Run then writes the summary.
+  struct TRun;
+  void StartProcesses(TRun& run);
+  void WaitForProcesses(TRun& run);
+  void ReadResults(TRun& run);
+  void ReportEndedProcesses(TRun& run);
+  //! Appends each table's log lines and counts its result into outcome;
+  //! the summary's counts. Completed_: every table reported complete.
+  TRunSummary MergeTables(TRun& run, TSessionOutcome& outcome);
 };
 
 //! A process's outputer: lines go to the file of the table being copied;

@@ -244,157 +244,195 @@ void TConvertSessionExecutor::FinishSharedWriter() {
   }
 }
 
-void TConvertSessionExecutor::Convert() {
+// What one pass over the items keeps between its steps.
+struct TConvertSessionExecutor::TPass {
   // A table set copied table by table is resumed table by table; any other
   // session shares one target or has one item, and is resumed as a whole.
-  auto* nton = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions());
-  auto* destColumns = nton ? dynamic_cast<TTableItemMapDestColumnOptions*>(&nton->DestColumns()) : nullptr;
-  const bool sessionDone = Resume_ && RunState_->IsComplete(SessionKey_);
-  bool allDone = true;  // every item done (or skipped as done) and recorded
-  bool refused = false;
-  bool unitBegun = false;  // the session's unit ("*") is ready and recorded
+  TNToNItemMapOptions* NToN = nullptr;
+  // The target columns of a table set, which may create its tables.
+  TTableItemMapDestColumnOptions* DestColumns = nullptr;
+  bool SessionDone = false;  // resume: the stopped run completed the session
+  bool AllDone = true;       // every item done (or skipped as done) and recorded
+  bool Refused = false;      // the shared target was refused: no later item may load into it
+  bool UnitBegun = false;    // the session's unit ("*") is ready and recorded
+};
 
+void TConvertSessionExecutor::Convert() {
+  TPass pass = BeginPass();
+  int i = 0;
+  // ItemsAttempted follows the loop, so that a hook called at an item's
+  // beginning (OnItemBegin) can tell whether the previous item was run or
+  // the run stopped while it was being prepared.
+  for (; i < ItemCount && !StopRequested_ && !pass.Refused; ItemsAttempted = ++i) {
+    if (OnItemBegin && !OnItemBegin(i)) continue;
+    const std::string unit = pass.NToN ? pass.NToN->ItemSourceName(i) : "*";
+    if (SkipDoneItem(pass, i, unit)) continue;
+    std::string itemName;
+    const TReadied readied = ReadyItem(pass, i, unit, itemName);
+    if (readied == TReadied::Stopped) break;
+    if (readied == TReadied::Failed) continue;
+    if (!LoadItem(pass, itemName)) continue;
+    FinishItem(pass, unit, itemName);
+  }
+  EndPass(pass, i);
+  WriteSummary(i);
+  if (BatchOutputer_) BatchOutputer_->FinishBatch(TotalRecords);
+  Session_->ItemMapOptions().AfterRun();
+}
+
+TConvertSessionExecutor::TPass TConvertSessionExecutor::BeginPass() {
+  TPass pass;
+  pass.NToN = dynamic_cast<TNToNItemMapOptions*>(&Session_->ItemMapOptions());
+  pass.DestColumns = pass.NToN ? dynamic_cast<TTableItemMapDestColumnOptions*>(&pass.NToN->DestColumns()) : nullptr;
+  pass.SessionDone = Resume_ && RunState_->IsComplete(SessionKey_);
   TotalRecords = 0;
   ItemsSkipped = 0;
   FailedItemsCommitted = 0;
   SharedCommitted_ = -1;
   Output("Start Convert");
-  int i = 0;
-  // ItemsAttempted follows the loop, so that a hook called at an item's
-  // beginning (OnItemBegin) can tell whether the previous item was run or
-  // the run stopped while it was being prepared.
-  for (; i < ItemCount && !StopRequested_ && !refused; ItemsAttempted = ++i) {
-    if (OnItemBegin && !OnItemBegin(i)) continue;
-    std::string unit = nton ? nton->ItemSourceName(i) : "*";
-    if (Resume_) {
-      const TRunState::TItem* rec = RunState_->Find(SessionKey_, unit);
-      if (sessionDone || (nton && rec && rec->Done)) {
-        ++ItemsSkipped;
-        if (nton && rec)
-          Output("Skipped " + unit + ": copied completely by the stopped run (" + std::to_string(rec->Rows) +
-                 " rows, " + std::to_string(rec->Rejected) + " rejected)");
-        else if (nton)
-          Output("Skipped " + unit + ": copied completely by the stopped run");
-        else if (i == 0)
-          Output("Skipped: the session was completed by the stopped run");
-        continue;
-      }
+  return pass;
+}
+
+bool TConvertSessionExecutor::SkipDoneItem(const TPass& pass, int i, const std::string& unit) {
+  if (!Resume_) return false;
+  const TRunState::TItem* rec = RunState_->Find(SessionKey_, unit);
+  if (!pass.SessionDone && !(pass.NToN && rec && rec->Done)) return false;
+  ++ItemsSkipped;
+  if (pass.NToN && rec)
+    Output("Skipped " + unit + ": copied completely by the stopped run (" + std::to_string(rec->Rows) + " rows, " +
+           std::to_string(rec->Rejected) + " rejected)");
+  else if (pass.NToN)
+    Output("Skipped " + unit + ": copied completely by the stopped run");
+  else if (i == 0)
+    Output("Skipped: the session was completed by the stopped run");
+  return true;
+}
+
+TConvertSessionExecutor::TReadied TConvertSessionExecutor::ReadyItem(TPass& pass, int i, const std::string& unit,
+                                                                     std::string& itemName) {
+  // The first item of a unit that reaches its target readies and records
+  // it: each table of a table set, or the first item of any other session.
+  const bool beginsUnit = pass.NToN || !pass.UnitBegun;
+  bool freshStartRefused = false;
+  try {
+    Session_->PrepareItem(i);
+    // A Stop that came while the item was prepared ends the run before
+    // anything of this item reaches the target.
+    if (StopRequested_) return TReadied::Stopped;
+    itemName = Session_->CurrentSourceItemName();
+    if (itemName.empty()) itemName = unit;
+    if (Resume_ && beginsUnit) {
+      freshStartRefused = true;
+      PrepareFreshStart(i, unit);
+      freshStartRefused = false;
     }
-    std::string itemName;
-    // The first item of a unit that reaches its target readies and records
-    // it: each table of a table set, or the first item of any other session.
-    const bool beginsUnit = nton || !unitBegun;
-    bool freshStartRefused = false;
+    // A target table marked "To Be Created" is created before its rows.
+    if (pass.DestColumns && pass.DestColumns->IsNewTable) {
+      Record([&] { RunState_->RecordCreated(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
+      pass.DestColumns->CreateDestItem();
+      for (const std::string& note : pass.DestColumns->CreationNotes()) Output(itemName + ": " + note);
+    }
+    if (beginsUnit) {
+      Record([&] { RunState_->RecordStarted(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
+      pass.UnitBegun = true;
+    }
+    return TReadied::Ready;
+  } catch (const std::exception& e) {
+    ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
+    // An item that failed before it was read is named as the session names it.
+    if (itemName.empty()) itemName = Session_->ItemMapOptions().ItemSourceName(i);
+    if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
+    FailedItems.push_back(itemName);
+    ++ItemsFailedOutright;
+    pass.AllDone = false;
+    // Items sharing one target must not load into a target refused for them.
+    if (!pass.NToN && freshStartRefused) pass.Refused = true;
+    return TReadied::Failed;
+  }
+}
+
+bool TConvertSessionExecutor::LoadItem(TPass& pass, const std::string& itemName) {
+  if (!Session_->ShouldConvertItem()) return true;
+  // Where a failure happened is read from these; an item that fails before
+  // its loop must not show the previous item's.
+  Converter_.CurrentStep.clear();
+  Converter_.LoopCount = 0;
+  Converter_.Status().ErrorCount = 0;
+  Converter_.Status().StopMessage.clear();
+  try {
+    Converter_.Execute();
+    return true;
+  } catch (const std::exception& e) {
+    std::string reason = Converter_.CurrentStep.empty() ? e.what() : Converter_.CurrentStep;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "MaybeExceptReason: %s , DataIndex: %lld. ", reason.c_str(),
+                  static_cast<long long>(Converter_.LoopCount));
+    TLog::Logger().Debug(buf);
+    ReportFailure(e.what(), "GridDataConverter.Execute");
+    ReportCommitted(itemName);
+    CheckBadFile(itemName);
+    TotalErrors += Converter_.Status().ErrorCount;
+    FailedItems.push_back(itemName);
+    ++ItemsFailedOutright;
+    pass.AllDone = false;
+    return false;
+  }
+}
+
+void TConvertSessionExecutor::FinishItem(TPass& pass, const std::string& unit, const std::string& itemName) {
+  bool indexesOk = true;
+  try {
+    // A table created for this item gets its indexes after its rows.
+    if (pass.DestColumns) pass.DestColumns->CreateDestIndexes();
+  } catch (const std::exception& e) {
+    // The rows are in, but the table is not what the source has: a failed
+    // part of the item, and the run's status says so.
+    indexesOk = false;
+    ++IndexFailures;
+    const std::string text = itemName + ": its rows are loaded, but creating its indexes failed\r\n" + e.what();
+    Output(text);
+    TLog::Logger().Error(text);
+  }
+  // Rejected rows the bad-record file could not keep are lost: a resumed
+  // run copies the table again.
+  const bool badFileOk = !Session_->ShouldConvertItem() || CheckBadFile(itemName);
+  const TConvertStatus& st = Converter_.Status();
+  TotalRecords += st.SucceededRows;
+  TotalErrors += st.ErrorCount;
+  if (!st.StopMessage.empty()) ErrorLimitReached = true;
+  const bool complete = !Converter_.IsStopped() && st.StopMessage.empty() && badFileOk && indexesOk;
+  if (!complete) pass.AllDone = false;
+  if (complete && pass.NToN && RunState_) {
     try {
-      Session_->PrepareItem(i);
-      // A Stop that came while the item was prepared ends the run before
-      // anything of this item reaches the target.
-      if (StopRequested_) break;
-      itemName = Session_->CurrentSourceItemName();
-      if (itemName.empty()) itemName = unit;
-      if (Resume_ && beginsUnit) {
-        freshStartRefused = true;
-        PrepareFreshStart(i, unit);
-        freshStartRefused = false;
-      }
-      // A target table marked "To Be Created" is created before its rows.
-      if (destColumns && destColumns->IsNewTable) {
-        Record([&] { RunState_->RecordCreated(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
-        destColumns->CreateDestItem();
-        for (const std::string& note : destColumns->CreationNotes()) Output(itemName + ": " + note);
-      }
-      if (beginsUnit) {
-        Record([&] { RunState_->RecordStarted(SessionKey_, unit, Session_->CurrentDestItemName()); }, itemName);
-        unitBegun = true;
-      }
+      RunState_->RecordDone(SessionKey_, unit, Session_->CurrentDestItemName(), st.SucceededRows, st.ErrorCount);
     } catch (const std::exception& e) {
-      ReportFailure(e.what(), "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
-      // An item that failed before it was read is named as the session names it.
-      if (itemName.empty()) itemName = Session_->ItemMapOptions().ItemSourceName(i);
-      if (itemName.empty()) itemName = "Item on index: " + std::to_string(i);
-      FailedItems.push_back(itemName);
-      ++ItemsFailedOutright;
-      allDone = false;
-      // Items sharing one target must not load into a target refused for them.
-      if (!nton && freshStartRefused) refused = true;
-      continue;
-    }
-    if (Session_->ShouldConvertItem()) {
-      // Where a failure happened is read from these; an item that fails before
-      // its loop must not show the previous item's.
-      Converter_.CurrentStep.clear();
-      Converter_.LoopCount = 0;
-      Converter_.Status().ErrorCount = 0;
-      Converter_.Status().StopMessage.clear();
-      try {
-        Converter_.Execute();
-      } catch (const std::exception& e) {
-        std::string reason = Converter_.CurrentStep.empty() ? e.what() : Converter_.CurrentStep;
-        char buf[512];
-        std::snprintf(buf, sizeof buf, "MaybeExceptReason: %s , DataIndex: %lld. ", reason.c_str(),
-                      static_cast<long long>(Converter_.LoopCount));
-        TLog::Logger().Debug(buf);
-        ReportFailure(e.what(), "GridDataConverter.Execute");
-        ReportCommitted(itemName);
-        CheckBadFile(itemName);
-        TotalErrors += Converter_.Status().ErrorCount;
-        FailedItems.push_back(itemName);
-        ++ItemsFailedOutright;
-        allDone = false;
-        continue;
-      }
-    }
-    bool indexesOk = true;
-    try {
-      // A table created for this item gets its indexes after its rows.
-      if (destColumns) destColumns->CreateDestIndexes();
-    } catch (const std::exception& e) {
-      // The rows are in, but the table is not what the source has: a failed
-      // part of the item, and the run's status says so.
-      indexesOk = false;
-      ++IndexFailures;
-      const std::string text = itemName + ": its rows are loaded, but creating its indexes failed\r\n" + e.what();
-      Output(text);
-      TLog::Logger().Error(text);
-    }
-    // Rejected rows the bad-record file could not keep are lost: a resumed
-    // run copies the table again.
-    const bool badFileOk = !Session_->ShouldConvertItem() || CheckBadFile(itemName);
-    const TConvertStatus& st = Converter_.Status();
-    TotalRecords += st.SucceededRows;
-    TotalErrors += st.ErrorCount;
-    if (!st.StopMessage.empty()) ErrorLimitReached = true;
-    const bool complete = !Converter_.IsStopped() && st.StopMessage.empty() && badFileOk && indexesOk;
-    if (!complete) allDone = false;
-    if (complete && nton && RunState_) {
-      try {
-        RunState_->RecordDone(SessionKey_, unit, Session_->CurrentDestItemName(), st.SucceededRows, st.ErrorCount);
-      } catch (const std::exception& e) {
-        // The rows are in; a resumed run will load this table again from the start.
-        Output(e.what());
-        TLog::Logger().Error(e.what());
-        allDone = false;
-      }
-    }
-    if (Converter_.IsStopped() || st.ErrorCount > 0 || !indexesOk) {
-      FailedItems.push_back(itemName);
-      ItemDone("Partly");
-    } else {
-      SucceededItems.push_back(itemName);
-      ItemDone("Success");
+      // The rows are in; a resumed run will load this table again from the start.
+      Output(e.what());
+      TLog::Logger().Error(e.what());
+      pass.AllDone = false;
     }
   }
+  if (Converter_.IsStopped() || st.ErrorCount > 0 || !indexesOk) {
+    FailedItems.push_back(itemName);
+    ItemDone("Partly");
+  } else {
+    SucceededItems.push_back(itemName);
+    ItemDone("Success");
+  }
+}
+
+void TConvertSessionExecutor::EndPass(TPass& pass, int itemsRun) {
   FinishSharedWriter();
   ReportSharedCommitted();
-  ItemsAttempted = i;
-  if (i < ItemCount) allDone = false;
+  ItemsAttempted = itemsRun;
+  if (itemsRun < ItemCount) pass.AllDone = false;
   StopRequested_ = false;
   Converter_.ClearStop();
   if (OnItemBegin) OnItemBegin(-1);
-  Completed = allDone && ItemsFailedOutright == 0;
+  Completed = pass.AllDone && ItemsFailedOutright == 0;
   if (RunState_ && Completed && RecordsCompletion) {
     try {
-      if (!nton && !sessionDone)
+      if (!pass.NToN && !pass.SessionDone)
         RunState_->RecordDone(SessionKey_, "*", Session_->CurrentDestItemName(), TotalRecords, TotalErrors);
       RunState_->RecordComplete(SessionKey_);
     } catch (const std::exception& e) {
@@ -402,10 +440,13 @@ void TConvertSessionExecutor::Convert() {
       TLog::Logger().Error(e.what());
     }
   }
+}
+
+void TConvertSessionExecutor::WriteSummary(int itemsRun) {
   TRunSummary summary;
   summary.Word = RunUnitWord(Session_->ConvertTypeOptions());
   summary.ItemCount = ItemCount;
-  summary.ItemsRun = i;
+  summary.ItemsRun = itemsRun;
   summary.ItemsSkipped = ItemsSkipped;
   summary.TotalRecords = TotalRecords;
   summary.ItemsFailedOutright = ItemsFailedOutright;
@@ -414,8 +455,6 @@ void TConvertSessionExecutor::Convert() {
   summary.FailedItems = FailedItems;
   CommittedRecords = summary.CommittedRecords();
   WriteRunSummary(summary, [this](const std::string& line) { Output(line); });
-  if (BatchOutputer_) BatchOutputer_->FinishBatch(TotalRecords);
-  Session_->ItemMapOptions().AfterRun();
 }
 
 }  // namespace velmora

@@ -142,6 +142,24 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void PrepareFreshStart(int i, const std::string& unit);
   //! Writes a state record; throws Exception naming the item when it cannot.
   void Record(const std::function<void()>& write, const std::string& itemName);
+
+  // The steps of Convert: a pass over the items, each item skipped as done
+  // by a stopped run, or readied, loaded and finished; then the pass ends
+  // (shared target, run state) and the summary is written.
+  struct TPass;
+  enum class TReadied { Ready, Failed, Stopped };
+  TPass BeginPass();
+  //! Resume: true (and said) for an item the stopped run completed.
+  bool SkipDoneItem(const TPass& pass, int i, const std::string& unit);
+  //! Prepares item i and its target (fresh start, creation, state record);
+  //! a failure is reported and counted. Stopped: a Stop came meanwhile.
+  TReadied ReadyItem(TPass& pass, int i, const std::string& unit, std::string& itemName);
+  //! Copies the item's rows; false when it failed (reported and counted).
+  bool LoadItem(TPass& pass, const std::string& itemName);
+  //! Indexes, bad-record file, totals and state record of a loaded item.
+  void FinishItem(TPass& pass, const std::string& unit, const std::string& itemName);
+  void EndPass(TPass& pass, int itemsRun);
+  void WriteSummary(int itemsRun);
 };
 
 }  // namespace velmora
