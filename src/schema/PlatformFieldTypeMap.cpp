@@ -13,11 +13,18 @@ namespace {
 
 using Table = std::map<std::string, std::string>;
 
-// Rows are platform type words: the type name lower-cased without "ft".
-// Large texts and binaries get the large types (a varchar(255) would cut
-// them); exact decimals (bcd, fmtbcd) stay text because a query result does
-// not say their precision.
-const Table& TableOf(const std::string& kind, bool sqlServer2008) {
+// A kind's rows, and for SQL Server those of the versions before 2008.
+struct TKindRows {
+  const Table* Rows;
+  const Table* Before2008;
+};
+
+// The rows of a kind word; null for a kind the map does not know. Rows are
+// platform type words: the type name lower-cased without "ft". Large texts
+// and binaries get the large types (a varchar(255) would cut them); exact
+// decimals (bcd, fmtbcd) stay text because a query result does not say
+// their precision.
+const TKindRows* KindRows(const std::string& kind) {
   static const Table mssql = {
       {"integer", "int"},
       {"largeint", "bigint"},
@@ -163,26 +170,29 @@ const Table& TableOf(const std::string& kind, bool sqlServer2008) {
       {"unknown", "varchar(255)"},
       {"guid", "uuid"},
   };
-  static const Table none;
-  if (kind == "MsSql") return sqlServer2008 ? mssql : mssqlOld;
-  if (kind == "DB2") return db2;
-  if (kind == "Postgres") return postgres;
-  if (kind == "Sqlite") return sqlite;
-  return none;
+  static const std::map<std::string, TKindRows> kinds = {
+      {"MsSql", {&mssql, &mssqlOld}},
+      {"DB2", {&db2, nullptr}},
+      {"Postgres", {&postgres, nullptr}},
+      {"Sqlite", {&sqlite, nullptr}},
+  };
+  auto it = kinds.find(kind);
+  return it == kinds.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
 void TPlatformFieldTypeMap::SetTargetDBType(const std::string& kind) {
   std::string k = KindWord(kind);
-  if (k == "MsSql" || k == "DB2" || k == "Postgres" || k == "Sqlite") TargetKind_ = k;
+  if (KindRows(k)) TargetKind_ = k;
 }
 
 std::string TPlatformFieldTypeMap::MapFieldType(const std::string& typeName) const {
-  if (TargetKind_.empty()) return {};
+  const TKindRows* kind = KindRows(TargetKind_);
+  if (!kind) return {};
   std::string word = ReplaceAll(LowerCase(typeName), "ft", "");
   if (word == "string" && !TDBImportSettings::DefaultFieldType().empty()) return TDBImportSettings::DefaultFieldType();
-  const Table& t = TableOf(TargetKind_, TargetKind_ != "MsSql" || SqlServerVersion_ >= 10);
+  const Table& t = kind->Before2008 && SqlServerVersion_ < 10 ? *kind->Before2008 : *kind->Rows;
   auto it = t.find(word);
   if (it == t.end() || it->second.empty()) return t.at("unknown");
   return it->second;
