@@ -22,9 +22,8 @@ TScopeExit(F) -> TScopeExit<F>;
 
 TDBWriteExecutor::TDBWriteExecutor(std::unique_ptr<TWriteChannel> channel, std::vector<TColumnBinding> columns)
     : Channel_(std::move(channel)), Columns_(std::move(columns)) {
-  for (TRowBlock* b : {&Received_, &Bound_, &FlightReceived_, &FlightBound_}) b->Reset(static_cast<int>(Columns_.size()));
-  Wire_.Reset(1);
-  FlightWire_.Reset(1);
+  Pending_.Reset(static_cast<int>(Columns_.size()));
+  Flight_.Reset(static_cast<int>(Columns_.size()));
 }
 
 TDBWriteExecutor::~TDBWriteExecutor() {
@@ -36,13 +35,8 @@ void TDBWriteExecutor::Prepare() {
   RowsHanded_ = RowsCommitted_ = RowsFailed_ = RowsInDoubt_ = PendingWritten_ = 0;
   UncommittedFirst_ = UncommittedLast_ = -1;
   StoppedRows_ = {};
-  Stopped_ = InRow_ = RowByRowWindow_ = Streaming_ = InFlight_ = false;
-  FlightEntries_.clear();
-  FlightReceived_.Clear();
-  FlightBound_.Clear();
-  FlightWire_.Clear();
-  FlightHeld_.clear();
-  FlightHeldBytes_ = 0;
+  Stopped_ = InRow_ = RowByRowWindow_ = InFlight_ = false;
+  Flight_.Clear();
   WindowAtCommit_ = true;
   Channel_->Prepare();
   // A channel without an encoder of its own encodes each row as it sends it.
@@ -86,18 +80,15 @@ void TDBWriteExecutor::EmptyTable(bool inTransaction) {
 void TDBWriteExecutor::BeginRow(std::int64_t tag) {
   if (InRow_) {
     // The previous row was abandoned before Write (a value failed without a handler).
-    Received_.DropLastRow();
-    Bound_.DropLastRow();
-    Wire_.DropLastRow();
-    Entries_.pop_back();
+    Pending_.DropLastRow();
   }
   InRow_ = true;
   Entry e;
-  e.Received = Received_.AddRow();
-  e.Bound = Bound_.AddRow();
-  Wire_.AddRow();
+  e.Received = Pending_.Received.AddRow();
+  e.Bound = Pending_.Bound.AddRow();
+  Pending_.Wire.AddRow();
   e.Tag = tag;
-  Entries_.push_back(std::move(e));
+  Pending_.Entries.push_back(std::move(e));
 }
 
 void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bound) {
@@ -105,9 +96,9 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
   if (i < 0 || i >= static_cast<int>(Columns_.size()))
     throw Exception("Column index " + std::to_string(i) + " is out of range (the target has " +
                     std::to_string(Columns_.size()) + " columns)");
-  Entry& e = Entries_.back();
+  Entry& e = Pending_.Entries.back();
   if (e.Held) Materialize(e);  // a value set over a row taken whole
-  Received_.Set(e.Received, i, value);
+  Pending_.Received.Set(e.Received, i, value);
   // An encoding made ahead holds the values converted ahead, and only those.
   if (bound) ++e.PreparedSets;
   e.Encoded = false;
@@ -121,29 +112,29 @@ void TDBWriteExecutor::Set(int i, const TDataValue& value, const TBoundValue* bo
     if (!Deferred_) throw Exception(e.FailMessage);
     return;
   }
-  Bound_.Set(e.Bound, i, b.Value);
+  Pending_.Bound.Set(e.Bound, i, b.Value);
 }
 
 void TDBWriteExecutor::SetEncodedRow(const TDataValue& encoded) {
   if (!InRow_ || Stopped_ || encoded.IsNull()) return;
-  Entry& e = Entries_.back();
+  Entry& e = Pending_.Entries.back();
   if (e.FailColumn >= 0 || e.PreparedSets != static_cast<int>(Columns_.size())) return;
-  Wire_.Set(e.Bound, 0, encoded);
+  Pending_.Wire.Set(e.Bound, 0, encoded);
   e.Encoded = true;
 }
 
 bool TDBWriteExecutor::SetPreparedRow(const TPreparedRow& row) {
   if (!InRow_ || Stopped_ || !row.Rows || !Preparer_.Encoder_) return false;
-  Entry& e = Entries_.back();
+  Entry& e = Pending_.Entries.back();
   const int columns = static_cast<int>(Columns_.size());
   // The converter hands a row whole or value by value, never both; a row
   // whose values began to come one by one, or failed, is not taken.
   if (row.Rows->Columns() != columns || e.PreparedSets != 0 || e.FailColumn >= 0) return false;
   const std::string_view encoding = row.Rows->Encoding(row.Row);
   if (encoding.empty()) return false;
-  if (Held_.empty() || Held_.back() != row.Rows) Held_.push_back(row.Rows);
+  if (Pending_.Held.empty() || Pending_.Held.back() != row.Rows) Pending_.Held.push_back(row.Rows);
   // Received, bound and encoded: what copying the row would have stored.
-  HeldBytes_ += 3 * encoding.size();
+  Pending_.HeldBytes += 3 * encoding.size();
   e.Held = row.Rows.get();
   e.HeldRow = row.Row;
   e.PreparedSets = columns;
@@ -153,29 +144,29 @@ bool TDBWriteExecutor::SetPreparedRow(const TPreparedRow& row) {
 void TDBWriteExecutor::Materialize(Entry& e) {
   if (!e.Held) return;
   for (int c = 0; c < static_cast<int>(Columns_.size()); ++c) {
-    Received_.Set(e.Received, c, e.Held->Written(e.HeldRow, c));
-    if (e.Bound >= 0) Bound_.Set(e.Bound, c, e.Held->Converted(e.HeldRow, c));
+    Pending_.Received.Set(e.Received, c, e.Held->Written(e.HeldRow, c));
+    if (e.Bound >= 0) Pending_.Bound.Set(e.Bound, c, e.Held->Converted(e.HeldRow, c));
   }
   e.Held = nullptr;
 }
 
 void TDBWriteExecutor::MaterializeAll() {
-  if (Held_.empty()) return;
-  for (Entry& e : Entries_) Materialize(e);
+  if (Pending_.Held.empty()) return;
+  for (Entry& e : Pending_.Entries) Materialize(e);
 }
 
 void TDBWriteExecutor::Write() {
   if (!InRow_) return;
   InRow_ = false;
   if (Stopped_) {
-    Entries_.pop_back();
+    Pending_.Entries.pop_back();
     return;
   }
-  Entry& e = Entries_.back();
+  Entry& e = Pending_.Entries.back();
   const bool bound = e.FailColumn < 0;
   if (!bound) {
-    Bound_.DropLastRow();
-    Wire_.DropLastRow();
+    Pending_.Bound.DropLastRow();
+    Pending_.Wire.DropLastRow();
     e.Bound = -1;
   } else {
     ++RowsHanded_;
@@ -186,7 +177,7 @@ void TDBWriteExecutor::Write() {
     SendPending(atCommit);
   } else if (atCommit) {
     SendPending(true);
-  } else if (Bound_.ByteSize() + Received_.ByteSize() + Wire_.ByteSize() + HeldBytes_ > WindowByteLimit_) {
+  } else if (Pending_.ByteSize() > WindowByteLimit_) {
     SendPending(false);
   }
 }
@@ -204,17 +195,14 @@ void TDBWriteExecutor::Finish() {
 void TDBWriteExecutor::DropOpenRow() {
   if (!InRow_) return;
   // a row begun but never written is not part of the load
-  Entries_.pop_back();
-  Received_.DropLastRow();
-  Bound_.DropLastRow();
-  Wire_.DropLastRow();
+  Pending_.DropLastRow();
   InRow_ = false;
 }
 
 void TDBWriteExecutor::EndSource() {
   if (!Prepared_) return;
   DropOpenRow();
-  if (!Entries_.empty()) SendPending(false);
+  if (!Pending_.Entries.empty()) SendPending(false);
   Settle();
   Stopped_ = false;
   // The next source's rows count from 1 again: a failure names its own.
@@ -225,7 +213,6 @@ void TDBWriteExecutor::EndSource() {
 void TDBWriteExecutor::Abort() noexcept {
   if (!Prepared_) return;
   Prepared_ = false;
-  Streaming_ = false;  // the rollback abandons the open window
   if (InFlight_) {
     // The window in flight is kept when it went through whole and a commit
     // was due after it, as it would have been committed before the rows
@@ -233,37 +220,49 @@ void TDBWriteExecutor::Abort() noexcept {
     // not counted.
     InFlight_ = false;
     bool clean = FlightCommit_;
-    for (const Entry& e : FlightEntries_) clean = clean && e.Bound >= 0;
+    for (const Entry& e : Flight_.Entries) clean = clean && e.Bound >= 0;
     try {
       Channel_->StreamEnd();
       if (clean) {
-        PendingWritten_ += static_cast<std::int64_t>(FlightEntries_.size());
+        PendingWritten_ += static_cast<std::int64_t>(Flight_.Entries.size());
         CommitPending();
       }
     } catch (...) {
     }
-    FlightEntries_.clear();
-    FlightReceived_.Clear();
-    FlightBound_.Clear();
-    FlightWire_.Clear();
-    FlightHeld_.clear();
-    FlightHeldBytes_ = 0;
+    Flight_.Clear();
   }
   Channel_->Rollback();
   Channel_->Unprepare();
-  ClearPending();
+  ClearPending();  // the rollback abandoned the open window too
   PendingWritten_ = 0;
 }
 
-void TDBWriteExecutor::ClearPending() {
-  Received_.Clear();
-  Bound_.Clear();
-  Wire_.Clear();
-  Entries_.clear();
-  Held_.clear();
-  HeldBytes_ = 0;
-  StreamedEntries_ = 0;
+void TDBWriteExecutor::TWindow::Reset(int columns) {
+  Received.Reset(columns);
+  Bound.Reset(columns);
+  Wire.Reset(1);
+  Clear();
 }
+
+void TDBWriteExecutor::TWindow::Clear() {
+  Received.Clear();
+  Bound.Clear();
+  Wire.Clear();
+  Entries.clear();
+  Held.clear();
+  HeldBytes = 0;
+  Streamed = 0;
+  Open = false;
+}
+
+void TDBWriteExecutor::TWindow::DropLastRow() {
+  Entries.pop_back();
+  Received.DropLastRow();
+  Bound.DropLastRow();
+  Wire.DropLastRow();
+}
+
+void TDBWriteExecutor::ClearPending() { Pending_.Clear(); }
 
 bool TDBWriteExecutor::SendsWindows() const { return Batches() && Deferred_ && !RowByRowWindow_; }
 
@@ -274,40 +273,34 @@ void TDBWriteExecutor::StreamPending() {
   // the end of this window (SendPending): the rows wait until then, so that
   // where a load stops depends on the rows, not on the server's speed.
   if (InFlight_) return;
-  std::size_t first = StreamedEntries_;
-  while (first < Entries_.size() && Entries_[first].Bound < 0) ++first;
-  if (first == Entries_.size()) return;  // nothing to send yet
-  if (!Streaming_) {
+  TWindow& w = Pending_;
+  std::size_t first = w.Streamed;
+  while (first < w.Entries.size() && w.Entries[first].Bound < 0) ++first;
+  if (first == w.Entries.size()) return;  // nothing to send yet
+  if (!w.Open) {
     // The window's savepoint, as SendPending would set it, comes before its rows.
     if (!WindowAtCommit_) Channel_->Savepoint();
     Channel_->StreamBegin();
-    Streaming_ = true;
+    w.Open = true;
   }
   // A row taken by reference goes as its encoding where the window sends
   // encodings alone (fixed for the window once it is open); elsewhere as its
   // values.
   const bool encodingsAlone = Channel_->TakesEncodedRows();
-  for (; StreamedEntries_ < Entries_.size(); ++StreamedEntries_) {
-    Entry& e = Entries_[StreamedEntries_];
+  for (; w.Streamed < w.Entries.size(); ++w.Streamed) {
+    Entry& e = w.Entries[w.Streamed];
     if (e.Bound < 0) continue;
     if (e.Held && !encodingsAlone) Materialize(e);
     std::string_view encoded;
     if (e.Held)
       encoded = e.Held->Encoding(e.HeldRow);
-    else if (e.Encoded && e.Bound < Wire_.RowCount())
-      encoded = Wire_.Value(e.Bound, 0).Data();
-    Channel_->StreamRow(Bound_, e.Bound, encoded);
+    else if (e.Encoded && e.Bound < w.Wire.RowCount())
+      encoded = w.Wire.Value(e.Bound, 0).Data();
+    Channel_->StreamRow(w.Bound, e.Bound, encoded);
   }
 }
 
-void TDBWriteExecutor::SwapFlight() {
-  std::swap(Entries_, FlightEntries_);
-  std::swap(Received_, FlightReceived_);
-  std::swap(Bound_, FlightBound_);
-  std::swap(Wire_, FlightWire_);
-  std::swap(Held_, FlightHeld_);
-  std::swap(HeldBytes_, FlightHeldBytes_);
-}
+void TDBWriteExecutor::SwapFlight() { std::swap(Pending_, Flight_); }
 
 void TDBWriteExecutor::Settle() {
   if (!InFlight_) return;
@@ -315,18 +308,13 @@ void TDBWriteExecutor::Settle() {
   // The window in flight is judged on its own rows; the rows gathered since
   // wait aside, in the flight's place.
   SwapFlight();
-  const std::size_t streamed = StreamedEntries_;
-  StreamedEntries_ = 0;
-  Streaming_ = true;
   try {
     Judge(FlightCommit_);
   } catch (...) {
     SwapFlight();
-    StreamedEntries_ = streamed;
     throw;
   }
   SwapFlight();
-  StreamedEntries_ = streamed;
   // Rows begun after a stop are not written.
   if (Stopped_) ClearPending();
 }
@@ -338,7 +326,7 @@ bool TDBWriteExecutor::Report(const Entry& e, TFailStage stage, const std::strin
   f.Tag = e.Tag;
   f.Column = stage == fsSetValue ? e.FailColumn : -1;
   f.Message = message;
-  f.Values = &Received_;
+  f.Values = &Pending_.Received;
   f.RowInBlock = e.Received;
   bool goOn = Report_ ? Report_(f) : throw Exception(message);
   if (!goOn) Stopped_ = true;
@@ -376,7 +364,7 @@ bool TDBWriteExecutor::SendOne(const Entry& e) {
   std::string error;
   if (guard) Channel_->Savepoint();
   try {
-    Channel_->WriteOne(Bound_, e.Bound);
+    Channel_->WriteOne(Pending_.Bound, e.Bound);
     if (guard) Channel_->ReleaseSavepoint();
     ++PendingWritten_;
     return true;
@@ -400,8 +388,8 @@ bool TDBWriteExecutor::SendOne(const Entry& e) {
 bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
   MaterializeAll();
   bool refused = false;
-  for (std::size_t k = from; k < Entries_.size() && !Stopped_; ++k) {
-    const Entry& e = Entries_[k];
+  for (std::size_t k = from; k < Pending_.Entries.size() && !Stopped_; ++k) {
+    const Entry& e = Pending_.Entries[k];
     if (e.Bound < 0) {
       Report(e, fsSetValue, e.FailMessage);
     } else if (!SendOne(e)) {
@@ -414,14 +402,16 @@ bool TDBWriteExecutor::SendRowByRow(std::size_t from) {
 void TDBWriteExecutor::SendPending(bool commitAfter) {
   Settle();  // drops the rows gathered since when its judging stops the load
   // Rows gathered while the previous window was in flight go out now.
-  if (Streams() && !Entries_.empty()) StreamPending();
-  if (Streaming_ && Channel_->CanFinishAhead()) {
+  if (Streams() && !Pending_.Entries.empty()) StreamPending();
+  if (Pending_.Open && Channel_->CanFinishAhead()) {
     Channel_->StreamFinish();
-    SwapFlight();  // the flight's buffers were cleared when it was judged
+    // The window goes in flight with its stream open (closed when it is
+    // judged); the flight's buffers, cleared when it was judged, gather the
+    // next rows.
+    SwapFlight();
     ClearPending();
     InFlight_ = true;
     FlightCommit_ = commitAfter;
-    Streaming_ = false;
     return;
   }
   Judge(commitAfter);
@@ -429,15 +419,16 @@ void TDBWriteExecutor::SendPending(bool commitAfter) {
 
 void TDBWriteExecutor::Judge(bool commitAfter) {
   TScopeExit clear{[this] { ClearPending(); }};
+  const std::vector<Entry>& entries = Pending_.Entries;
   std::optional<std::exception_ptr> reportError;
   try {
     std::vector<int> rows;
-    for (const Entry& e : Entries_)
+    for (const Entry& e : entries)
       if (e.Bound >= 0) rows.push_back(e.Bound);
     // A window whose rows went out as they came is closed here; it holds
     // every bound row of the window, in order, and nothing else.
-    const bool streamed = Streaming_;
-    Streaming_ = false;
+    const bool streamed = Pending_.Open;
+    Pending_.Open = false;
     const bool many = streamed || (SendsWindows() && Channel_->CanWriteMany() && rows.size() > 1);
     if (!many) {
       bool refused = SendRowByRow(0);
@@ -452,13 +443,13 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
           Channel_->StreamEnd();
         } else {
           MaterializeAll();
-          Channel_->WriteMany(Bound_, rows);
+          Channel_->WriteMany(Pending_.Bound, rows);
         }
         sent = true;
       } catch (const std::exception& ex) {
         if (Channel_->IsFatal(ex)) {
           // Which row of the window the server was at is not known here.
-          StoppedRows_ = {Entries_.front().Tag, Entries_.back().Tag};
+          StoppedRows_ = {entries.front().Tag, entries.back().Tag};
           throw Exception(std::string("Writing stopped\r\n") + ex.what());
         }
         error = ex.what();
@@ -474,16 +465,16 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
       if (sent) {
         // The window went through; report its value failures in order. When
         // the handler stops at one, rows begun after it must not stay written.
-        std::size_t stopAt = Entries_.size();
-        for (std::size_t k = 0; k < Entries_.size(); ++k) {
-          if (Entries_[k].Bound >= 0) continue;
-          if (!Report(Entries_[k], fsSetValue, Entries_[k].FailMessage)) {
+        std::size_t stopAt = entries.size();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+          if (entries[k].Bound >= 0) continue;
+          if (!Report(entries[k], fsSetValue, entries[k].FailMessage)) {
             stopAt = k;
             break;
           }
         }
         bool rowsAfterStop = false;
-        for (std::size_t k = stopAt; k < Entries_.size(); ++k) rowsAfterStop = rowsAfterStop || Entries_[k].Bound >= 0;
+        for (std::size_t k = stopAt; k < entries.size(); ++k) rowsAfterStop = rowsAfterStop || entries[k].Bound >= 0;
         if (!rowsAfterStop) {
           PendingWritten_ += static_cast<std::int64_t>(rows.size());
         } else {
@@ -491,7 +482,7 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
           MaterializeAll();
           // the rows before the stop went through once; send them again alone
           for (std::size_t k = 0; k < stopAt; ++k)
-            if (Entries_[k].Bound >= 0) SendOne(Entries_[k]);
+            if (entries[k].Bound >= 0) SendOne(entries[k]);
         }
         if (savepoint) Channel_->ReleaseSavepoint();
         RowByRowWindow_ = false;
@@ -509,14 +500,14 @@ void TDBWriteExecutor::Judge(bool commitAfter) {
     if (!commitAfter || Deferred_) throw;
     reportError = std::current_exception();
   }
-  if (!Entries_.empty()) {
-    if (UncommittedFirst_ < 0) UncommittedFirst_ = Entries_.front().Tag;
-    UncommittedLast_ = Entries_.back().Tag;
+  if (!entries.empty()) {
+    if (UncommittedFirst_ < 0) UncommittedFirst_ = entries.front().Tag;
+    UncommittedLast_ = entries.back().Tag;
   }
   if (commitAfter)
     CommitNow();
   else
-    WindowAtCommit_ = Entries_.empty() ? WindowAtCommit_ : false;
+    WindowAtCommit_ = entries.empty() ? WindowAtCommit_ : false;
   if (reportError) std::rethrow_exception(*reportError);
 }
 

@@ -150,14 +150,40 @@ class TDBWriteExecutor {
     std::string FailMessage;
     // Values set as the preparer converted them (each column is set once:
     // all of them when this is the column count); the row's encoding is in
-    // Wire_ (same row as Bound).
+    // the window's Wire (same row as Bound).
     int PreparedSets = 0;
     bool Encoded = false;
-    // A row taken by reference (SetPreparedRow): its values are not in
-    // Received_ and Bound_ (the rows there are NULL) until Materialize, and
-    // its encoding is the reference's. Kept alive by Held_.
+    // A row taken by reference (SetPreparedRow): its values are not in the
+    // window's Received and Bound (the rows there are NULL) until
+    // Materialize, and its encoding is the reference's. Kept alive by the
+    // window's Held.
     const TPreparedRows* Held = nullptr;
     int HeldRow = -1;
+  };
+  //! Rows handed over and not yet judged, with all that sending, replaying
+  //! and reporting them needs. The pending window gathers rows; a window
+  //! whose end went out waits for its verdict in flight. The two swap whole.
+  struct TWindow {
+    TRowBlock Received;  // values as received (for the bad-record file)
+    TRowBlock Bound;     // values as bound
+    TRowBlock Wire;      // per row of Bound, its encoding made ahead (one column; NULL: none)
+    std::vector<Entry> Entries;
+    // The rows the entries taken by reference refer to (SetPreparedRow), and
+    // the bytes of those entries, counted as if they were copied (for
+    // WindowByteLimit_).
+    std::vector<std::shared_ptr<const TPreparedRows>> Held;
+    std::size_t HeldBytes = 0;
+    std::size_t Streamed = 0;  // entries sent so far as the window fills
+    bool Open = false;         // its stream is open (its rows go out as they come)
+
+    //! Sets the column count and drops every row.
+    void Reset(int columns);
+    //! Drops every row and the state of its sending; memory is kept.
+    void Clear();
+    //! Drops the last entry and its rows.
+    void DropLastRow();
+    //! The bytes the window holds, rows taken by reference included.
+    std::size_t ByteSize() const { return Received.ByteSize() + Bound.ByteSize() + Wire.ByteSize() + HeldBytes; }
   };
   class TPreparer : public TValuePreparer {
    public:
@@ -188,14 +214,6 @@ class TDBWriteExecutor {
   // Rows of large objects: a window of a few rows, not thousands of megabytes.
   std::size_t WindowByteLimit_ = 8u << 20;
 
-  TRowBlock Received_;  // values as received (for the bad-record file)
-  TRowBlock Bound_;     // values as bound
-  TRowBlock Wire_;      // per row of Bound_, its encoding made ahead (one column; NULL: none)
-  // The rows the window's entries refer to (SetPreparedRow), and the bytes
-  // of those entries, counted as if they were copied (for WindowByteLimit_).
-  std::vector<std::shared_ptr<const TPreparedRows>> Held_;
-  std::size_t HeldBytes_ = 0;
-  std::vector<Entry> Entries_;
   std::int64_t RowsHanded_ = 0;
   std::int64_t RowsCommitted_ = 0;
   std::int64_t RowsFailed_ = 0;
@@ -210,16 +228,12 @@ class TDBWriteExecutor {
   bool RowByRowWindow_ = false;  // the previous window had failing rows
   bool Stopped_ = false;
   bool Prepared_ = false;
-  bool Streaming_ = false;  // the pending window's rows are being sent as they come
-  std::size_t StreamedEntries_ = 0;  // entries of the pending window sent so far
-  // A window whose end went out and whose verdict is not yet taken, with its
-  // rows (kept for the replay and the reports) and whether a commit follows.
+  TWindow Pending_;
+  // A window whose end went out and whose verdict is not yet taken (kept for
+  // the replay and the reports), and whether a commit follows it.
+  TWindow Flight_;
   bool InFlight_ = false;
   bool FlightCommit_ = false;
-  TRowBlock FlightReceived_, FlightBound_, FlightWire_;
-  std::vector<std::shared_ptr<const TPreparedRows>> FlightHeld_;
-  std::size_t FlightHeldBytes_ = 0;
-  std::vector<Entry> FlightEntries_;
 
   //! Runs the first of EmptyStatements_ that succeeds; inTransaction: each
   //! try that may fail runs under a savepoint, as a failed statement may
@@ -228,8 +242,9 @@ class TDBWriteExecutor {
   //! Stores column i's value and its conversion (bound, or made here when null).
   void Set(int i, const TDataValue& value, const TBoundValue* bound);
   bool Report(const Entry& e, TFailStage stage, const std::string& message);
-  //! Copies the values of an entry taken by reference into Received_ and
-  //! Bound_, as SetPreparedValue would have; it then goes as its values say.
+  //! Copies the values of an entry taken by reference into the pending
+  //! window's Received and Bound, as SetPreparedValue would have; it then
+  //! goes as its values say.
   void Materialize(Entry& e);
   //! Materialize for every entry of the pending window.
   void MaterializeAll();
@@ -240,7 +255,7 @@ class TDBWriteExecutor {
   //! Sends the pending window's rows not sent yet (opening its stream),
   //! unless the window before it is still in flight.
   void StreamPending();
-  //! Swaps the pending window with the one in flight.
+  //! Swaps the pending window with the one in flight, whole.
   void SwapFlight();
   //! Judges the window in flight (waiting for its verdict), then commits
   //! when a commit follows it. Rows gathered since are dropped when the
