@@ -1,41 +1,31 @@
 #pragma once
 //! Write executors: turn the values a writer receives into rows of the target
 //! table, with the transaction rhythm and the handling of failing rows.
+//! "one_by_one" (TOneByOneExecutor) sends each row at Write; "batch"
+//! (TBatchExecutor) gathers windows of up to CommitCount rows. One
+//! implementation serves both, so that they cannot drift apart.
 //!
-//! Two strategies share one implementation so that they cannot drift apart:
-//! - "one_by_one" (TOneByOneExecutor): each row is sent when it is written;
-//! - "batch" (TBatchExecutor): rows are gathered into windows of the commit
-//!   interval (1000 rows) and sent with one call of the channel (parameter
-//!   arrays, COPY). When a window fails, it is rolled back (to the last commit,
-//!   or to the savepoint of a partial window) and replayed row by row, in
-//!   order, to find the failing rows; drivers' per-row status arrays are not
-//!   trusted. After a window with failing rows the next one is written row by
-//!   row; after a clean one, arrays again. Where the channel can stream
-//!   (PostgreSQL's COPY), a window's rows go out as they are handed over, so
-//!   that the server works while the rest is converted; the window is closed,
-//!   judged and replayed at the same points as above. Where the channel can
-//!   also end a window without waiting (CanFinishAhead), the next window's
-//!   rows are converted while the server finishes the window: it is judged
-//!   (and committed) when the next window is complete, or at Finish, before
-//!   any row of the next window is sent, so the statements the target sees
-//!   and the order of the reports are those of the plain window. A streamed
-//!   row that came with its encoding (SetEncodedRow, made by the channel's
-//!   TRowEncoder on the thread that converted it) goes out as those bytes.
-//!   A row taken whole by reference (SetPreparedRow) is not copied: the
-//!   window keeps the reference, and its values are copied in only when
-//!   something needs them (a window sent otherwise, a replay, a report).
-//! What a caller sees is the same for both: the same rows are written, the
-//! same failures are reported in the same order, commits happen after every
-//! CommitCount rows handed to Write (failed ones included) and at Finish, and
-//! when the failure handler says stop, no row begun after the failing one is
-//! written. A failed row never costs a row already written: each row sent on
-//! its own runs under a savepoint wherever a failed statement could abort the
-//! transaction.
+//! The life of a window:
+//! 1. Gathered: BeginRow, the values (SetValue, SetPreparedValue, or the row
+//!    whole by SetPreparedRow) and Write add a row to the pending window. A
+//!    value that does not convert fails its row, reported in row order.
+//! 2. Streamed, where the channel can (CanStream): its rows go out as they
+//!    are handed over, unless the window before it is still in flight.
+//! 3. Closed when a commit is due (every CommitCount rows), past
+//!    SetWindowByteLimit's bytes, at EndSource or at Finish: sent in one call
+//!    (parameter arrays, COPY), or row by row after a window with failing rows.
+//! 4. In flight, where the channel can end a window without waiting
+//!    (CanFinishAhead): the next window gathers while the server finishes it.
+//! 5. Judged at once when closed or, in flight, when the next window closes
+//!    (or at SettleWindow, EndSource, Finish), before any row of the next is
+//!    sent: a failed window is undone and replayed row by row to find the
+//!    failing rows; failures are reported in row order.
+//! 6. Committed after its judgement when a commit is due, and at Finish.
 //!
-//! Value failures (a value that does not convert) are reported at Write in
-//! row order; without a failure handler (see TDataWriter) SetValue throws at
-//! once and the batch strategy works row by row, as errors must then surface
-//! at the row that caused them.
+//! What a caller sees is the same for both strategies: the same rows are
+//! written, the same failures reported in the same order, the commits come at
+//! the same rows, and when the failure handler says stop, no row begun after
+//! the failing one is written. A failed row never costs a row already written.
 //!
 //! One thread. The channel is owned.
 
@@ -68,7 +58,9 @@ class TDBWriteExecutor {
   void SetCommitCount(int rows) { CommitCount_ = rows < 1 ? 1 : rows; }
   int CommitCount() const { return CommitCount_; }
   //! Where failures go; deferred = a handler exists (failures may be reported
-  //! after later rows were handed over).
+  //! after later rows were handed over). Without one, SetValue throws at once
+  //! for a value that does not convert, and the batch strategy sends row by
+  //! row, so that each failure surfaces at the row that caused it.
   void SetReport(TReport report, bool deferred) {
     Report_ = std::move(report);
     Deferred_ = deferred;
@@ -102,8 +94,10 @@ class TDBWriteExecutor {
   void SetEncodedRow(const TDataValue& encoded);
   //! Every value of the current row at once, converted and encoded ahead by
   //! Preparer(): SetPreparedValue for each column and SetEncodedRow, but the
-  //! window keeps the reference instead of copies. False (nothing set) when
-  //! the row does not fit this executor or no encoder made it.
+  //! window keeps the reference instead of copies; the values are copied in
+  //! only when something needs them (a window sent otherwise than by its
+  //! encodings, a replay, a report). False (nothing set) when the row does
+  //! not fit this executor or no encoder made it.
   bool SetPreparedRow(const TPreparedRow& row);
   //! Hands the row over. Throws Exception for failures that end the load
   //! (commit, lost connection), and without a handler for the row's failure.
@@ -248,26 +242,37 @@ class TDBWriteExecutor {
   void Materialize(Entry& e);
   //! Materialize for every entry of the pending window.
   void MaterializeAll();
-  //! Whether a window goes out in one unit (else row by row).
+  //! Whether a window goes out in one unit (else row by row): after a window
+  //! with failing rows the next one goes row by row, after a clean one in one
+  //! unit again.
   bool SendsWindows() const;
   //! Whether rows are sent at Write as the window fills (see TWriteChannel::CanStream).
   bool Streams() const;
   //! Sends the pending window's rows not sent yet (opening its stream),
-  //! unless the window before it is still in flight.
+  //! unless the window before it is still in flight. A row that came with its
+  //! encoding (SetEncodedRow, SetPreparedRow) goes out as those bytes.
   void StreamPending();
   //! Swaps the pending window with the one in flight, whole.
   void SwapFlight();
   //! Judges the window in flight (waiting for its verdict), then commits
-  //! when a commit follows it. Rows gathered since are dropped when the
-  //! judging stops the load.
+  //! when a commit follows it, exactly as the window would have been judged
+  //! had it not been in flight: the statements the target sees and the
+  //! order of the reports do not change. Rows gathered since are dropped when
+  //! the judging stops the load.
   void Settle();
   //! Sends the pending window; with a channel that can finish ahead, a
   //! streamed window goes in flight instead of being judged at once.
   void SendPending(bool commitAfter);
   //! Closes (when streamed) or sends the pending window, judges it and
-  //! commits when commitAfter.
+  //! commits when commitAfter. A window that fails is rolled back (to the
+  //! last commit, or to the savepoint of a window that does not start at
+  //! one) and replayed row by row, in order, to find the failing rows: the
+  //! drivers' per-row status arrays are not trusted.
   void Judge(bool commitAfter);
   bool SendRowByRow(std::size_t from);
+  //! Sends one row, under a savepoint where a failed statement would abort
+  //! the transaction, so that a refused row costs no row already written.
+  //! False when the row was refused (and reported).
   bool SendOne(const Entry& e);
   void CommitNow();
   //! Drops a row begun and never written (it is not part of the load).
