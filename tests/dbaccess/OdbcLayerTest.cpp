@@ -59,6 +59,30 @@ TEST_P(OdbcLayer, UnicodeRoundTripsThroughParametersLiteralsAndNames) {
   EXPECT_TRUE(q.Eof());
 }
 
+// A statement that outlives a logoff (a result window closed after it):
+// the disconnect freed its handle, and a statement of the next session may
+// have been given the same one. Freeing or cancelling the old statement
+// then leaves the new statement alone.
+TEST_P(OdbcLayer, AStatementThatOutlivesItsSessionLeavesTheNextSessionsStatementsAlone) {
+  Db->Exec("create table " + Db->Table("outlive") + " (id integer)");
+  Db->Exec("insert into " + Db->Table("outlive") + " values (1), (2)");
+  const std::string select = "select id from " + Db->Table("outlive") + " order by id";
+  for (int round = 0; round < 20; ++round) {
+    auto old = std::make_unique<odbc::Statement>(Db->Conn().Handle());
+    ASSERT_TRUE(old->ExecDirect(select));
+    while (old->Fetch()) {
+    }
+    Db->Conn().Disconnect();
+    Db->Conn().Connect();
+    odbc::Statement next(Db->Conn().Handle());
+    old->Cancel();
+    old.reset();
+    ASSERT_TRUE(next.ExecDirect(select)) << "round " << round;
+    ASSERT_TRUE(next.Fetch());
+    EXPECT_EQ(next.Text(0, 0), "1");
+  }
+}
+
 TEST_P(OdbcLayer, BlockFetchReadsEveryRowAcrossBlocksWithNulls) {
   Db->Exec("create table " + Db->Table("many") + " (n integer, s varchar(10))");
   TDBQuery ins(Db->Conn());

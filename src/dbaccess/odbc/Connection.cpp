@@ -22,6 +22,7 @@ Connection::~Connection() {
 
 Connection::Connection(Connection&& other) noexcept
     : Handle_(other.Handle_),
+      Session_(std::move(other.Session_)),
       LoginTimeout_(other.LoginTimeout_),
       Connected_(other.Connected_),
       AutoCommit_(other.AutoCommit_),
@@ -37,6 +38,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     Disconnect();
     if (Handle_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, Handle_);
     Handle_ = other.Handle_;
+    Session_ = std::move(other.Session_);
     LoginTimeout_ = other.LoginTimeout_;
     Connected_ = other.Connected_;
     AutoCommit_ = other.AutoCommit_;
@@ -68,6 +70,7 @@ void Connection::Connect(const std::string& connectionString) {
   std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
   CheckOdbc(rc, SQL_HANDLE_DBC, Handle_, NarrowApi_, "SQLDriverConnect");
   Connected_ = true;
+  Session_ = std::make_shared<const int>(0);
   AutoCommit_ = true;
 }
 
@@ -81,7 +84,10 @@ void Connection::Disconnect() noexcept {
     SQLSetConnectAttrW(Handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     AutoCommit_ = true;
   }
-  SQLDisconnect(Handle_);
+  // A disconnect frees the statements still allocated on the handle; one that
+  // fails (SQLite's driver refuses while a statement holds an open result)
+  // leaves them allocated, and theirs to free.
+  if (OdbcOk(SQLDisconnect(Handle_))) Session_.reset();
   Connected_ = false;
 }
 

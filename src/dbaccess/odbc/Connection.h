@@ -8,6 +8,7 @@
 #include <sql.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ class Connection {
   //! Rolls back an open transaction, then disconnects. Never throws.
   void Disconnect() noexcept;
   bool Connected() const { return Connected_; }
+  //! Lives as long as the current connected session. SQLDisconnect frees
+  //! the statements still allocated on the handle, so a statement that
+  //! outlives its session (a result window closed after a logoff) must not
+  //! touch its handle again: it holds this weakly and checks it first.
+  std::weak_ptr<const int> Session() const { return Session_; }
   //! Asks the driver whether the connection is still alive (SQL_ATTR_CONNECTION_DEAD);
   //! false when not connected.
   bool Alive() const;
@@ -88,6 +94,7 @@ class Connection {
 
  private:
   SQLHDBC Handle_ = SQL_NULL_HDBC;
+  std::shared_ptr<const int> Session_;
   int LoginTimeout_ = 15;
   bool Connected_ = false;
   bool AutoCommit_ = true;

@@ -23,22 +23,23 @@ bool IsLongSqlType(SQLSMALLINT t) {
          t == kSqlSsVariant || t == kSqlSsUdt;
 }
 
-Statement::Statement(Connection& connection) : Connection_(&connection) {
+Statement::Statement(Connection& connection) : Connection_(&connection), Session_(connection.Session()) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &Handle_);
   CheckOdbc(rc, SQL_HANDLE_DBC, connection.Handle(), "SQLAllocHandle(SQL_HANDLE_STMT)");
 }
 
 Statement::~Statement() {
-  if (Handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, Handle_);
+  if (HandleLive()) SQLFreeHandle(SQL_HANDLE_STMT, Handle_);
 }
 
 Statement::Statement(Statement&& other) noexcept { *this = std::move(other); }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    if (Handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, Handle_);
+    if (HandleLive()) SQLFreeHandle(SQL_HANDLE_STMT, Handle_);
     Connection_ = other.Connection_;
     Handle_ = other.Handle_;
+    Session_ = std::move(other.Session_);
     other.Handle_ = SQL_NULL_HSTMT;
     Prepared_ = other.Prepared_;
     RowCount_ = other.RowCount_;
@@ -88,7 +89,7 @@ bool Statement::Execute() {
 }
 
 void Statement::Cancel() noexcept {
-  if (Handle_ != SQL_NULL_HSTMT) SQLCancel(Handle_);
+  if (HandleLive()) SQLCancel(Handle_);
 }
 
 bool Statement::ExecDirect(const std::string& sql) {

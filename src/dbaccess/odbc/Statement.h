@@ -27,6 +27,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -198,6 +199,10 @@ class Statement {
   };
   Connection* Connection_ = nullptr;
   SQLHSTMT Handle_ = SQL_NULL_HSTMT;
+  //! The connection's session the handle was allocated in; once it is gone
+  //! the handle was freed by the disconnect.
+  std::weak_ptr<const int> Session_;
+  bool HandleLive() const { return Handle_ != SQL_NULL_HSTMT && !Session_.expired(); }
   bool Prepared_ = false;
   std::string PreparedSql_;
   //! Throws when the connection's driver leaves this statement unexecuted.
