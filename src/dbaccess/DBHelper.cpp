@@ -6,21 +6,9 @@
 namespace velmora {
 
 std::string QuoteWith(const std::string& name, char open, char close) {
-  if (name.size() >= 2 && name.front() == open && name.back() == close) {
-    // Already quoted when every close inside is doubled.
-    bool complete = true;
-    for (std::size_t i = 1; i + 1 < name.size(); ++i) {
-      if (name[i] != close) continue;
-      if (i + 2 < name.size() && name[i + 1] == close) {
-        ++i;
-      } else {
-        complete = false;
-        break;
-      }
-    }
-    if (complete) return name;
-  }
-  std::string out(1, open);
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += open;
   for (char c : name) {
     out += c;
     if (c == close) out += close;

@@ -33,9 +33,11 @@ struct TUpsertColumns {
 
 class TDBHelper : public TObject {
  public:
-  //! Base: Name unchanged. Kinds: Name when it is already enclosed in the
-  //! kind's quotes (and the inside is properly doubled), else the name in
-  //! quotes with the inner closing quote doubled (see QuoteWith).
+  //! The name as one identifier of a statement. Names are raw identifiers,
+  //! as the catalog and session files hold them: a name that itself looks
+  //! quoted ("q", [x]) is the name with those characters and is quoted
+  //! again, so that it never addresses the table q or x. Base: the name
+  //! unchanged. Kinds: QuoteWith with the kind's quotes.
   virtual std::string QuoteName(const std::string& name) const;
   //! Every "'" doubled.
   virtual std::string EscapeText(const std::string& text) const;
@@ -132,9 +134,8 @@ class TDBHelper : public TObject {
   std::string QuoteNameList(const std::vector<std::string>& names) const;
 };
 
-//! Quoting shared by the kinds: name unchanged when it is already a complete
-//! quoted identifier (open ... close, with every inner close doubled);
-//! otherwise open + name with every close doubled + close.
+//! Quoting shared by the kinds and the write channels: open + name with every
+//! close doubled + close, whatever the name holds.
 std::string QuoteWith(const std::string& name, char open, char close);
 
 //! The bytes as upper-case hexadecimal digits, two per byte.

@@ -345,5 +345,59 @@ TEST_F(HostileNames, BlanksAtTheEndsOfATableName) {
   EXPECT_EQ(SqliteRows(Target, "dest"), "1|a\n98|target decoy") << "the source's own table, not its decoy";
 }
 
+// A name that is itself a complete quoted identifier ("q", [x]) is a name
+// like any other: every statement quotes it once more, so it never addresses
+// the table q or x beside it. Each database holds both; the runs read, empty,
+// create and fill the quoted ones and leave the plain ones as they were.
+TEST_F(HostileNames, ANameThatIsAQuotedIdentifierIsQuotedAgain) {
+  VELMORA_REQUIRE_PG();
+  const std::string quoted = "\"q\"", bracketed = "[x]";
+  const std::string tables = "create table " + Q(quoted) + " (id int, v text); create table q (id int, v text);" +
+                             "create table " + Q(bracketed) + " (id int, v text); create table x (id int, v text);";
+  Sqlite(Source, tables + "insert into " + Q(quoted) + " values (1, 'quoted'); insert into q values (91, 'plain');" +
+                     "insert into " + Q(bracketed) + " values (2, 'bracketed'); insert into x values (92, 'plain');");
+  ASSERT_EQ(Psql("create schema " + Q(Schema) + "; create schema " + Q(Schema2)).ExitStatus, 0);
+  PgExec(Schema, tables + "insert into " + Q(quoted) + " values (80, 'old'); insert into q values (81, 'target');" +
+                     "insert into " + Q(bracketed) + " values (82, 'old'); insert into x values (83, 'target');");
+  Sqlite(Target, tables + "insert into " + Q(quoted) + " values (70, 'old'); insert into q values (71, 'target');");
+  const std::string items = ListToText({quoted, bracketed});
+  const std::string inIni = "\"" + quoted + "\"";  // an INI value loses one enclosing pair of quotes
+
+  // SQLite to PostgreSQL into the existing tables, their rows replaced.
+  test::WriteFile(Dir.File("set.ula"), ReplaceAll(TableSet("main", Schema, items, "-1;\"q\";\"q\"|-1;[x];[x]"),
+                                                  "LoadType=Append", "LoadType=Replace") +
+                                           SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
+  test::ExeRun r = Velmora({"session=" + Dir.File("set.ula"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgRows(Schema, quoted), "1|quoted");
+  EXPECT_EQ(PgRows(Schema, "q"), "81|target");
+  EXPECT_EQ(PgRows(Schema, bracketed), "2|bracketed");
+  EXPECT_EQ(PgRows(Schema, "x"), "83|target");
+
+  // The same tables into new tables of an empty schema: created under their
+  // own names.
+  test::WriteFile(Dir.File("new.ula"),
+                  TableSet("main", Schema2, items) + SqliteSection("SourceDB", Source) + PgSection("TargetDB"));
+  r = Velmora({"session=" + Dir.File("new.ula"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(PgTables(Schema2), "\"q\"|[x]");
+  EXPECT_EQ(PgRows(Schema2, quoted), "1|quoted");
+  EXPECT_EQ(PgRows(Schema2, bracketed), "2|bracketed");
+
+  // PostgreSQL to SQLite, one table into the existing one, its rows replaced.
+  test::WriteFile(Dir.File("one.uld"),
+                  "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" + Schema +
+                      "\nSourceTable=" + inIni + "\nDestSchema=main\nDestTable=" + inIni +
+                      "\nLoadType=Replace\nErrorsToAllow=0\n" + PgSection("SourceDB") +
+                      SqliteSection("TargetDB", Target));
+  r = Velmora({"session=" + Dir.File("one.uld"), "logfile=" + LogFile});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err << r.Log;
+  EXPECT_EQ(SqliteRows(Target, quoted), "1|quoted");
+  EXPECT_EQ(SqliteRows(Target, "q"), "71|target");
+  // The sources are read, never written.
+  EXPECT_EQ(SqliteRows(Source, "q"), "91|plain");
+  EXPECT_EQ(SqliteRows(Source, quoted), "1|quoted");
+}
+
 }  // namespace
 }  // namespace velmora

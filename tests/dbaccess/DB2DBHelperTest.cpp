@@ -25,7 +25,7 @@ TEST_P(DB2QuoteName, Quotes) { EXPECT_EQ(TDB2DBHelper().QuoteName(GetParam().inp
 INSTANTIATE_TEST_SUITE_P(Cases, DB2QuoteName,
                          ::testing::Values(TextCase{"plain", "ORDERS", "\"ORDERS\""},
                                            TextCase{"blank", "Order Date", "\"Order Date\""},
-                                           TextCase{"already_quoted", "\"Orders\"", "\"Orders\""},
+                                           TextCase{"looks_quoted_is_quoted_again", "\"Orders\"", "\"\"\"Orders\"\"\""},
                                            TextCase{"inner_quote_doubled", "x\"y", "\"x\"\"y\""},
                                            TextCase{"leading_quote_only", "\"abc", "\"\"\"abc\""},
                                            TextCase{"brackets_are_plain", "[a]", "\"[a]\""}),

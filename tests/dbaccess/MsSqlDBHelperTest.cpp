@@ -24,7 +24,7 @@ TEST_P(MsSqlQuoteName, Quotes) { EXPECT_EQ(TMsSqlDBHelper().QuoteName(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Cases, MsSqlQuoteName,
                          ::testing::Values(TextCase{"plain", "Orders", "[Orders]"},
-                                           TextCase{"already_bracketed", "[Order]", "[Order]"},
+                                           TextCase{"looks_bracketed_is_bracketed_again", "[Order]", "[[Order]]]"},
                                            TextCase{"inner_close_doubled", "a]b", "[a]]b]"},
                                            TextCase{"open_bracket_inside", "a[b", "[a[b]"},
                                            TextCase{"double_quotes_are_plain", "\"x\"", "[\"x\"]"}),
@@ -45,7 +45,7 @@ TEST(MsSqlDBHelper, UpsertLeavesKeyOutOfTheUpdate) {
 TEST(MsSqlDBHelper, UpsertLeavesIdentityColumnsOutOfTheUpdate) {
   TMsSqlDBHelper h;
   TUpsertColumns extra;
-  extra.NotUpdated = {"[row_id]"};
+  extra.NotUpdated = {"row_id"};
   std::string sql = h.GetUpsertSQL("dbo", "T", {":p_code_0", ":p_ROW_ID_0", ":p_name_0"}, {"code", "ROW_ID", "name"},
                                    {"code"}, extra);
   EXPECT_EQ(sql,
@@ -60,8 +60,22 @@ TEST(MsSqlDBHelper, UpsertLeavesIdentityColumnsOutOfTheUpdate) {
 }
 
 TEST(MsSqlDBHelper, UpsertOfKeyOnlyTableHasNoUpdate) {
-  std::string sql = TMsSqlDBHelper().GetUpsertSQL("", "[T]", {"5"}, {"[Id]"}, "id");
+  std::string sql = TMsSqlDBHelper().GetUpsertSQL("", "T", {"5"}, {"Id"}, "id");
   EXPECT_EQ(sql, "if not exists (select 1 from [T] where [Id]=5)\r\n\tinsert into [T] ([Id]) values (5)");
+}
+
+// Column names are raw: a key "[a]" is the column of that name, not "a", and
+// an identity column "[n]" leaves "n" in the update.
+TEST(MsSqlDBHelper, UpsertKeysAndIdentityColumnsThatLookBracketedAreTheirOwnColumns) {
+  TUpsertColumns extra;
+  extra.NotUpdated = {"[n]"};
+  std::string sql =
+      TMsSqlDBHelper().GetUpsertSQL("", "T", {"1", "2", "3", "4"}, {"a", "[a]", "n", "[n]"}, {"[a]"}, extra);
+  EXPECT_EQ(sql,
+            "if not exists (select 1 from [T] where [[a]]]=2)\r\n"
+            "\tinsert into [T] ([a],[[a]]],[n],[[n]]]) values (1,2,3,4)\r\n"
+            "else\r\n"
+            "\tupdate [T] set [a]=1,[n]=3 where [[a]]]=2");
 }
 
 TEST(MsSqlDBHelper, UpsertWithoutKeyColumnFails) {

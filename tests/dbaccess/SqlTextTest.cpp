@@ -103,16 +103,18 @@ TEST(SqlScriptSplitter, UnclosedQuoteOrCommentIsRefusedWithItsLine) {
   }
 }
 
-TEST(DBHelper, QuotingLeavesOnlyCompleteQuotedNamesAlone) {
+// Names are raw identifiers: one that looks quoted is the name with its
+// quotes, quoted again, never another table's name.
+TEST(DBHelper, QuotingQuotesEveryNameWhateverItHolds) {
   TPostgresDBHelper pg;
   TSqliteDBHelper lite;
   const std::pair<const char*, const char*> cases[] = {
       {"plain", "\"plain\""},
       {"Mixed Case", "\"Mixed Case\""},
-      {"x\"y", "\"x\"\"y\""},              // an inner quote is doubled, never left bare
-      {"\"done\"", "\"done\""},            // already quoted
-      {"\"a\"\"b\"", "\"a\"\"b\""},        // already quoted with a doubled quote
-      {"\"a\"b\"", "\"\"\"a\"\"b\"\"\""},  // looks quoted but is not a complete identifier
+      {"x\"y", "\"x\"\"y\""},                    // an inner quote is doubled, never left bare
+      {"\"done\"", "\"\"\"done\"\"\""},          // looks quoted
+      {"\"a\"\"b\"", "\"\"\"a\"\"\"\"b\"\"\""},  // looks quoted, with a doubled quote
+      {"\"a\"b\"", "\"\"\"a\"\"b\"\"\""},
       {"\"", "\"\"\"\""},
       {"select", "\"select\""},
   };
@@ -121,7 +123,7 @@ TEST(DBHelper, QuotingLeavesOnlyCompleteQuotedNamesAlone) {
     EXPECT_EQ(lite.QuoteName(name), quoted) << name;
   }
   EXPECT_EQ(QuoteWith("a]b", '[', ']'), "[a]]b]");
-  EXPECT_EQ(QuoteWith("[Order]", '[', ']'), "[Order]");
+  EXPECT_EQ(QuoteWith("[Order]", '[', ']'), "[[Order]]]");
   EXPECT_EQ(QuoteWith("a[b", '[', ']'), "[a[b]");
   EXPECT_EQ(pg.QualifyName("  ", " t "), "\"t\"");
   EXPECT_EQ(pg.QualifyName("s", "t"), "\"s\".\"t\"");

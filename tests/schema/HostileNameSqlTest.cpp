@@ -40,6 +40,9 @@ const std::string kNames[] = {
     "Mixed Case Name",           // blanks inside
     "naïve 表",                  // non-ASCII
     "it's",                      //
+    "\"q\"",                     // a complete quoted identifier of another name
+    "[x]",                       // the same in brackets
+    "\"a\"\"b\"",                // with a doubled quote inside
 };
 
 // The pieces of a statement as the kind's lexer sees them.

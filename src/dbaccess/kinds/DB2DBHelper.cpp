@@ -84,7 +84,7 @@ std::string TDB2DBHelper::GetUpsertSQL(const std::string& schema, const std::str
                                        const std::vector<std::string>& values, const std::vector<std::string>& columns,
                                        const std::vector<std::string>& keyColumns, const TUpsertColumns& extra) const {
   const std::string target = QualifyName(schema, table);
-  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns, '"', '"');
+  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns);
   auto isKey = [&](std::size_t i) { return std::find(keys.begin(), keys.end(), i) != keys.end(); };
   std::vector<std::string> quoted, fromMerge, sets, on, typed;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -94,7 +94,7 @@ std::string TDB2DBHelper::GetUpsertSQL(const std::string& schema, const std::str
     // Keys are what the rows are matched on: setting them to themselves
     // gains nothing and fails on a GENERATED ALWAYS identity key. Identity
     // columns keep the target's numbering.
-    if (!isKey(i) && !IsNotUpdated(extra, columns[i], '"', '"')) sets.push_back("tab." + q + "=merge." + q);
+    if (!isKey(i) && !IsNotUpdated(extra, columns[i])) sets.push_back("tab." + q + "=merge." + q);
     typed.push_back(TypedValue(values[i], i < extra.Types.size() ? extra.Types[i] : std::string()));
   }
   for (std::size_t k : keys) on.push_back("tab." + QuoteName(columns[k]) + " = merge." + QuoteName(columns[k]));

@@ -7,21 +7,9 @@
 
 namespace velmora {
 
-namespace {
-
-std::string Unquoted(const std::string& name, char open, char close) {
-  std::string n = Trim(name);
-  if (n.size() >= 2 && n.front() == open && n.back() == close) {
-    return ReplaceAll(n.substr(1, n.size() - 2), std::string(2, close), std::string(1, close));
-  }
-  return n;
-}
-
-}  // namespace
-
 std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::vector<std::string>& values,
                                         const std::vector<std::string>& columns,
-                                        const std::vector<std::string>& keyColumns, char open, char close) {
+                                        const std::vector<std::string>& keyColumns) {
   const std::string context = "Upsert into " + target + ": ";
   if (columns.empty()) throw Exception(context + "no columns");
   if (values.size() != columns.size()) {
@@ -31,12 +19,12 @@ std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::ve
   if (keyColumns.empty()) throw Exception(context + "no key column");
   std::vector<std::size_t> positions;
   for (const std::string& keyColumn : keyColumns) {
-    const std::string key = Unquoted(keyColumn, open, close);
+    const std::string key = Trim(keyColumn);
     std::size_t found = columns.size();
     for (std::size_t i = 0; i < columns.size() && found == columns.size(); ++i)
-      if (Unquoted(columns[i], open, close) == key) found = i;
+      if (Trim(columns[i]) == key) found = i;
     for (std::size_t i = 0; i < columns.size() && found == columns.size(); ++i)
-      if (SameText(Unquoted(columns[i], open, close), key)) found = i;
+      if (SameText(Trim(columns[i]), key)) found = i;
     if (found == columns.size())
       throw Exception(context + "the key column \"" + keyColumn + "\" is not among the columns");
     // A key named twice is matched once.
@@ -45,10 +33,10 @@ std::vector<std::size_t> FindUpsertKeys(const std::string& target, const std::ve
   return positions;
 }
 
-bool IsNotUpdated(const TUpsertColumns& extra, const std::string& column, char open, char close) {
-  const std::string name = Unquoted(column, open, close);
+bool IsNotUpdated(const TUpsertColumns& extra, const std::string& column) {
+  const std::string name = Trim(column);
   for (const std::string& n : extra.NotUpdated)
-    if (SameText(Unquoted(n, open, close), name)) return true;
+    if (SameText(Trim(n), name)) return true;
   return false;
 }
 

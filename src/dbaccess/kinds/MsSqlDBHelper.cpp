@@ -74,7 +74,7 @@ std::string TMsSqlDBHelper::GetUpsertSQL(const std::string& schema, const std::s
                                          const std::vector<std::string>& keyColumns,
                                          const TUpsertColumns& extra) const {
   const std::string target = QualifyName(schema, table);
-  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns, '[', ']');
+  const std::vector<std::size_t> keys = FindUpsertKeys(target, values, columns, keyColumns);
   std::vector<std::string> quoted, sets, match;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     std::string q = QuoteName(columns[i]);
@@ -82,7 +82,7 @@ std::string TMsSqlDBHelper::GetUpsertSQL(const std::string& schema, const std::s
     // Updating an identity column fails (error 8102) on every row, and
     // setting a key to the value it was found by changes nothing: keys and
     // identity columns are left out.
-    if (std::find(keys.begin(), keys.end(), i) == keys.end() && !IsNotUpdated(extra, columns[i], '[', ']'))
+    if (std::find(keys.begin(), keys.end(), i) == keys.end() && !IsNotUpdated(extra, columns[i]))
       sets.push_back(q + "=" + values[i]);
   }
   for (std::size_t k : keys) match.push_back(QuoteName(columns[k]) + "=" + values[k]);

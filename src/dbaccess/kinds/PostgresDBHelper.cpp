@@ -59,9 +59,7 @@ std::vector<TProbedColumn> ProbeColumns(TDBConnection& connection, const std::st
     for (std::size_t i = 0; i < probe.Columns().size(); ++i) {
       const std::string& name = probe.Columns()[i].Name;
       if (!seen.insert(name).second) return {};
-      // Always quoted here: a name that looks quoted is still a name.
-      columns.push_back(
-          {"\"" + ReplaceAll(name, "\"", "\"\"") + "\"", TypeNameOf(probe.Handle(), static_cast<SQLUSMALLINT>(i + 1))});
+      columns.push_back({QuoteWith(name, '"', '"'), TypeNameOf(probe.Handle(), static_cast<SQLUSMALLINT>(i + 1))});
     }
   } catch (const std::exception& e) {
     TLog::Logger().Debug(std::string(caller) + ": " + e.what());

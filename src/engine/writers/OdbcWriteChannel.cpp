@@ -5,23 +5,16 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
+#include "dbaccess/DBHelper.h"
 #include "dbaccess/odbc/OdbcError.h"
 
 namespace velmora {
 
 namespace {
 
-std::string Quote(const std::string& name, char open, char close) {
-  std::string out(1, open);
-  for (char c : name) {
-    out += c;
-    if (c == close) out += c;
-  }
-  return out + close;
-}
-
 std::string QualifiedName(const TOdbcTargetDialect& d, const std::string& schema, const std::string& table) {
-  return (schema.empty() ? "" : Quote(schema, d.QuoteOpen, d.QuoteClose) + ".") + Quote(table, d.QuoteOpen, d.QuoteClose);
+  return (schema.empty() ? "" : QuoteWith(schema, d.QuoteOpen, d.QuoteClose) + ".") +
+         QuoteWith(table, d.QuoteOpen, d.QuoteClose);
 }
 
 // Rows one INSERT takes at most, whatever the parameter limit allows: the
@@ -85,7 +78,7 @@ std::string MultiRowInsertSql(const TOdbcTargetDialect& dialect, const std::stri
   std::string names, marks;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i) names += ",", marks += ",";
-    names += Quote(columns[i].Name, o, c);
+    names += QuoteWith(columns[i].Name, o, c);
     marks += "?";
   }
   std::string sql = "insert into " + QualifiedName(dialect, schema, table) + " (" + names + ") values ";

@@ -6,6 +6,7 @@
 #include "base/Exception.h"
 #include "base/Log.h"
 #include "base/TextUtils.h"
+#include "dbaccess/DBHelper.h"
 #include "dbaccess/kinds/PgConnection.h"
 #include "dbaccess/odbc/Unicode.h"
 
@@ -64,7 +65,7 @@ class TPgBinaryRowEncoder : public TRowEncoder {
 
 }  // namespace
 
-std::string PgQuoteName(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string PgQuoteName(const std::string& name) { return QuoteWith(name, '"', '"'); }
 
 bool AppendCopyValue(std::string& out, const TDataValue& value) {
   if (value.IsNull()) {
