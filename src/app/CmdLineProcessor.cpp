@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -92,6 +93,28 @@ bool TCmdArguments::CarriesLogonSettings() const {
     std::string n = NameOf(a);
     return n.find("database") != std::string::npos || n.find("server") != std::string::npos;
   });
+}
+
+std::vector<std::string> TCmdArguments::NotUnderstood() const {
+  // The names the run itself reads; the logon names come from the kinds.
+  static const std::set<std::string> runNames = {
+      "session",        "workspace",    "logfile",       "resume",           "parallel",
+      "source_kind",    "dest_kind",    "source_sql",    "dest_sql",         "sql",
+      "parallel_items", "parallel_dir", "parallel_part", "parallel_session", "parallel_state"};
+  static const std::set<std::string> logonNames = TDBObjectFactory::LogonArgumentNames();
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    const std::size_t eq = a.find('=');
+    if (eq == std::string::npos) {
+      lines.push_back("argument " + std::to_string(i + 1) + " has no \"=\", ignored");
+      continue;
+    }
+    const std::string name = NameOf(a);
+    if (!runNames.count(name) && !logonNames.count(name))
+      lines.push_back("argument \"" + Trim(a.substr(0, eq)) + "\" not understood, ignored");
+  }
+  return lines;
 }
 
 // ---- TCmdLineProcessor
@@ -286,6 +309,14 @@ int TDBConvertCmdLineProcessor::SetUpParallel() {
 }
 
 int TDBConvertCmdLineProcessor::Execute() {
+  // A misspelt name (verfy=1, sesion=a.uld) changes nothing, but the user
+  // is told; a process of a parallel run leaves that to its parent.
+  if (!Args_.Has("parallel_items")) {
+    for (const std::string& line : Args_.NotUnderstood()) {
+      Log_.Info(line);
+      std::cerr << "velmora: " << line << std::endl;
+    }
+  }
   SessionFile = Args_.Value("session");
   WorkspaceFile = Args_.Value("workspace");
   const bool converts = !WorkspaceFile.empty() || !SessionFile.empty() || Args_.Has("parallel_items");

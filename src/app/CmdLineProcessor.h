@@ -44,6 +44,14 @@ class TCmdArguments {
   bool Has(const std::string& name) const;
   //! True when an argument's lower-cased name contains "database" or "server".
   bool CarriesLogonSettings() const;
+  //! A line for each argument the program does not read, in order: the name
+  //! of a name=value argument whose name no part of the run looks up (the
+  //! run's own names, and every kind's logon names for either side), as
+  //! 'argument "<name>" not understood, ignored'; an argument without "="
+  //! by its position, as 'argument <n> has no "=", ignored'. Values are
+  //! never repeated (one may be a password). Needs the database classes
+  //! registered.
+  std::vector<std::string> NotUnderstood() const;
 };
 
 class TCmdLineProcessor {

@@ -132,6 +132,13 @@ void TDBLogonOption::LoadSSHFromCmdParams(const TCmdParams& pairs) {
   }
 }
 
+std::vector<std::string> TDBLogonOption::CmdParamNames() const {
+  std::vector<std::string> names;
+  for (const char* plain : {"ssh_host", "ssh_port", "ssh_username", "ssh_password"})
+    for (std::string& n : CmdNames("", plain)) names.push_back(std::move(n));
+  return names;
+}
+
 std::vector<std::string> TDBLogonOption::CmdNames(const std::string& kindPrefix, const std::string& plain) const {
   std::vector<std::string> names;
   if (!CmdSide_.empty()) names.push_back(CmdSide_ + plain);

@@ -63,6 +63,10 @@ class TDBLogonOption : public TLogonOption {
   //! VELMORA_DEST_SSH_PASSWORD (by side) is used. Throws EInputError for a
   //! port that is not a number.
   void LoadSSHFromCmdParams(const TCmdParams& pairs);
+  //! Every command-line name LoadFromCmdParams and LoadSSHFromCmdParams
+  //! look up under the current side, lower case. Base: the SSH names; kinds
+  //! add their own.
+  virtual std::vector<std::string> CmdParamNames() const;
   //! {side + plain, kindPrefix + plain, plain} (side left out when empty).
   std::vector<std::string> CmdNames(const std::string& kindPrefix, const std::string& plain) const;
 

@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "base/DBKinds.h"
 #include "base/RttiUtil.h"
+#include "dbaccess/DBLogonOption.h"
 #include "dbaccess/DBUtils.h"
 
 namespace velmora {
@@ -35,6 +37,18 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateHelper(const std::string& kin
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& kindOrProvider) {
   return TRttiUtil::CreateObjectByName<TDBLogonOption>(DBKindClassName(kindOrProvider, "DBLogonOption"));
+}
+
+std::set<std::string> TDBObjectFactory::LogonArgumentNames() {
+  std::set<std::string> names;
+  for (const std::string& kind : SupportedDBKinds()) {
+    std::unique_ptr<TDBLogonOption> option = CreateLogonOption(kind);
+    for (const char* side : {"", "source_", "dest_"}) {
+      option->SetCmdSide(side);
+      for (const std::string& name : option->CmdParamNames()) names.insert(name);
+    }
+  }
+  return names;
 }
 
 std::unique_ptr<TDBConnection> TDBObjectFactory::CreateConnection(const std::string& kindOrProvider) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dbaccess/DBDictionary.h"
@@ -45,6 +46,9 @@ class TDBObjectFactory {
   static std::unique_ptr<TDBDictionary> CreateDictionary(TDBConnection& connection);
   static std::unique_ptr<TDBHelper> CreateHelper(const std::string& kindOrProvider);
   static std::unique_ptr<TDBLogonOption> CreateLogonOption(const std::string& kindOrProvider);
+  //! Every command-line name a logon option of a supported kind reads, for
+  //! either side or none, lower case ("source_database", "pg_port", "port").
+  static std::set<std::string> LogonArgumentNames();
   //! A disconnected connection whose provider name is DBKindToProviderName(kind).
   static std::unique_ptr<TDBConnection> CreateConnection(const std::string& kindOrProvider);
   static std::unique_ptr<TDBLogon> CreateLogon(const std::string& kindOrProvider);

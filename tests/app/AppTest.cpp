@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/App.h"
+#include "app/CmdLineProcessor.h"
 #include "app/ExitStatus.h"
 #include "app/Velmora.h"
 #include "base/ConvertGlobalStore.h"
@@ -12,6 +13,7 @@
 #include "base/DBKinds.h"
 #include "base/ErrorReport.h"
 #include "base/Exception.h"
+#include "base/TextUtils.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "engine/readers/DBConvertObjectFactory.h"
 #include "session/SessionObjectFactory.h"
@@ -354,6 +356,29 @@ TEST_F(RealAppTest, BuildsTheFactoriesOfTheDefaultKinds) {
   EXPECT_EQ(app.GetSystemInfo().find("DB Version"), std::string::npos);
   EXPECT_EQ(app.SourceDBInfoText(), "");
   EXPECT_EQ(app.DestDBInfoText(), "");
+}
+
+// Every name some part of a run reads passes: the run's own, and each kind's
+// logon names with a side prefix, the kind's prefix or none. Names no part
+// reads are named (never their values), arguments without "=" by position.
+TEST_F(RealAppTest, ArgumentsNotUnderstoodAreNamedWithoutTheirValues) {
+  // The run's names, then logon names of each kind, with and without a side.
+  const std::vector<std::string> known = Split(
+      "session=a.uld|Workspace=w.txt|logfile=l|resume=1|parallel=2|source_kind=Sqlite|dest_kind=Postgres|sql=x|"
+      "source_sql=x|dest_sql=x|parallel_items=1|parallel_dir=d|parallel_part=0|parallel_session=s|"
+      "parallel_state=s|source_database=f|dest_server=h|pg_port=1|port=1|db2_hostname=h|source_protocol=TCPIP|"
+      "dest_unicode=true|db2_unicode=1|mssql_auth=server|auth=server|dest_auth=server|source_ssh_host=g|"
+      "ssh_password=p|dest_ssh_username=u|sqlite_database=f| username = u",
+      "|");
+  EXPECT_EQ(TCmdArguments(known).NotUnderstood(), std::vector<std::string>{});
+  const std::vector<std::string> unknown = {
+      "verfy=1", "Sesion=a.uld", "unicode=1", "sqlite_port=1", "source_ssh_hostname=g", "password secret", "=x"};
+  EXPECT_EQ(TCmdArguments(unknown).NotUnderstood(),
+            (std::vector<std::string>{
+                "argument \"verfy\" not understood, ignored", "argument \"Sesion\" not understood, ignored",
+                "argument \"unicode\" not understood, ignored", "argument \"sqlite_port\" not understood, ignored",
+                "argument \"source_ssh_hostname\" not understood, ignored", "argument 6 has no \"=\", ignored",
+                "argument \"\" not understood, ignored"}));
 }
 
 TEST_F(RealAppTest, SameKindOnBothSidesStillGetsTwoConnections) {

@@ -106,6 +106,21 @@ TEST_F(CmdLine, SessionWithSectionsCopiesEveryTableAndSaysSo) {
   EXPECT_EQ(Velmora({"SESSION=" + Dir.File("all.ula")}).Status, kExitOk);
 }
 
+// Names the program does not read are ignored as before, and standard error
+// and the log say which; a logon name of another kind is not among them.
+TEST_F(CmdLine, ArgumentsNotUnderstoodAreSaidAndTheRunGoesOn) {
+  WriteFile(Dir.File("all.ula"), std::string(kAllTables) + Sections());
+  RunResult r = Velmora(
+      {"session=" + Dir.File("all.ula"), "verfy=1", "logfile=" + LogFile, "Sesion=b.uld", "stray", "pg_port=5432"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Err,
+            "velmora: argument \"verfy\" not understood, ignored\n"
+            "velmora: argument \"Sesion\" not understood, ignored\n"
+            "velmora: argument 5 has no \"=\", ignored\n");
+  EXPECT_THAT(r.Log, HasSubstr("argument \"verfy\" not understood, ignored"));
+  EXPECT_EQ(Sqlite(Target, "select count(*) from EMPLOYEE"), "36");
+}
+
 // The bundled examples, run as the README shows: from the repository root,
 // with paths relative to it, into out/target.sqlite.
 TEST_F(CmdLine, BundledExamplesRunAsDocumented) {

@@ -91,6 +91,16 @@ void TDB2DBLogonOption::SaveToIni(const std::string& fileName, const std::string
   ini.WriteString(section, "Protocol", Protocol);
 }
 
+std::vector<std::string> TDB2DBLogonOption::CmdParamNames() const {
+  std::vector<std::string> names = TDBLogonOption::CmdParamNames();
+  for (const char* plain : {"username", "password", "server", "protocol", "hostname", "port"})
+    for (std::string& n : CmdNames("db2_", plain)) names.push_back(std::move(n));
+  // "unicode" alone is no name of this option.
+  if (!CmdSide().empty()) names.push_back(CmdSide() + "unicode");
+  names.push_back("db2_unicode");
+  return names;
+}
+
 void TDB2DBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
   Username = CmdParamValue(pairs, CmdNames("db2_", "username"));
   Password = CmdParamValue(pairs, CmdNames("db2_", "password"));

@@ -39,6 +39,7 @@ class TDB2DBLogonOption : public TDBLogonOption {
   void LoadFromIni(const std::string& fileName, const std::string& section) override;
   void SaveToIni(const std::string& fileName, const std::string& section) override;
   void LoadFromCmdParams(const TCmdParams& pairs) override;
+  std::vector<std::string> CmdParamNames() const override;
   //! ' db2_username="..." db2_password="..." db2_server="..." db2_protocol="..."
   //! db2_hostname="..." db2_port="..." db2_unicode="..."' (side-prefixed names
   //! when a side is set). Inside the quotes \ " $ ` are escaped with "\" so

@@ -131,6 +131,16 @@ void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
   ini.WriteString(section, "Database", Database);
 }
 
+std::vector<std::string> TMsSqlDBLogonOption::CmdParamNames() const {
+  std::vector<std::string> names = TDBLogonOption::CmdParamNames();
+  for (const char* plain : {"username", "password", "database", "server", "port"})
+    for (std::string& n : CmdNames("mssql_", plain)) names.push_back(std::move(n));
+  if (!CmdSide().empty()) names.push_back(CmdSide() + "auth");
+  names.push_back("mssql_auth");
+  names.push_back("auth");
+  return names;
+}
+
 void TMsSqlDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
   Username = CmdParamValue(pairs, CmdNames("mssql_", "username"));
   Password = CmdParamValue(pairs, CmdNames("mssql_", "password"));

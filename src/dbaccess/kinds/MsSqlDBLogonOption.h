@@ -62,6 +62,7 @@ class TMsSqlDBLogonOption : public TDBLogonOption {
   //! in any letter case become those texts; any other value is lower-cased
   //! ("server" selects SQL Server authentication). "auth" is taken as it is.
   void LoadFromCmdParams(const TCmdParams& pairs) override;
+  std::vector<std::string> CmdParamNames() const override;
   //! ' mssql_username="..." mssql_password="..." mssql_server="..."
   //! mssql_port="..." mssql_database="..." mssql_auth="..."' (side-prefixed
   //! names when a side is set; \ " $ ` escaped for a POSIX shell).

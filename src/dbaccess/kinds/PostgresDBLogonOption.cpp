@@ -63,6 +63,13 @@ void TPostgresDBLogonOption::SaveToIni(const std::string& fileName, const std::s
   ini.WriteString(section, "Username", Username);
 }
 
+std::vector<std::string> TPostgresDBLogonOption::CmdParamNames() const {
+  std::vector<std::string> names = TDBLogonOption::CmdParamNames();
+  for (const char* plain : {"server", "port", "database", "username", "password"})
+    for (std::string& n : CmdNames("pg_", plain)) names.push_back(std::move(n));
+  return names;
+}
+
 void TPostgresDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
   Server = CmdParamValue(pairs, CmdNames("pg_", "server"));
   Port = CmdParamValue(pairs, CmdNames("pg_", "port"));

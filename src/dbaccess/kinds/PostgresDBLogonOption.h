@@ -22,6 +22,7 @@ class TPostgresDBLogonOption : public TDBLogonOption {
   void LoadFromIni(const std::string& fileName, const std::string& section) override;
   void SaveToIni(const std::string& fileName, const std::string& section) override;
   void LoadFromCmdParams(const TCmdParams& pairs) override;
+  std::vector<std::string> CmdParamNames() const override;
   //! " pg_server=..." " pg_port=..." " pg_database=..." " pg_username=..." " pg_password=..."
   std::string GetCmdParams() const override;
   void ReadFromConnection(const TDBConnection& connection) override;

@@ -44,6 +44,12 @@ void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::str
   ini.WriteString(section, "Database", Database);
 }
 
+std::vector<std::string> TSqliteDBLogonOption::CmdParamNames() const {
+  std::vector<std::string> names = TDBLogonOption::CmdParamNames();
+  for (std::string& n : CmdNames("sqlite_", "database")) names.push_back(std::move(n));
+  return names;
+}
+
 void TSqliteDBLogonOption::LoadFromCmdParams(const TCmdParams& pairs) {
   Database = CmdParamValue(pairs, CmdNames("sqlite_", "database"));
 }

@@ -22,6 +22,7 @@ class TSqliteDBLogonOption : public TDBLogonOption {
   void LoadFromIni(const std::string& fileName, const std::string& section) override;
   void SaveToIni(const std::string& fileName, const std::string& section) override;
   void LoadFromCmdParams(const TCmdParams& pairs) override;
+  std::vector<std::string> CmdParamNames() const override;
   //! " sqlite_database=\"<file>\""
   std::string GetCmdParams() const override;
   void ReadFromConnection(const TDBConnection& connection) override;
