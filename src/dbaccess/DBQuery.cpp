@@ -69,6 +69,56 @@ TFieldType FieldTypeOfSqlType(SQLSMALLINT sqlType, SQLSMALLINT decimalDigits) {
   }
 }
 
+SQLSMALLINT SqlTypeOfFieldType(TFieldType t) {
+  switch (t) {
+    case ftShortint:
+    case ftByte:
+    case ftSmallint:
+      return SQL_SMALLINT;
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return SQL_INTEGER;
+    case ftLargeint:
+    case ftLongWord:
+      return SQL_BIGINT;
+    case ftBCD:
+    case ftFMTBcd:
+    case ftCurrency:
+      return SQL_DECIMAL;
+    case ftFloat:
+    case ftExtended:
+      return SQL_DOUBLE;
+    case ftSingle:
+      return SQL_REAL;
+    case ftBoolean:
+      return SQL_BIT;
+    case ftDate:
+      return SQL_TYPE_DATE;
+    case ftTime:
+      return SQL_TYPE_TIME;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+      return SQL_TYPE_TIMESTAMP;
+    case ftBytes:
+    case ftVarBytes:
+      return SQL_VARBINARY;
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+    case ftTypedBinary:
+      return SQL_LONGVARBINARY;
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+    case ftWideMemo:
+      return SQL_WLONGVARCHAR;
+    default:
+      return 0;
+  }
+}
+
 // ---- TDBParam -----------------------------------------------------------------
 
 TDBParam::Value& TDBParam::At(std::size_t row) {
@@ -164,56 +214,6 @@ TDBParam& TDBQuery::ParamByName(const std::string& name) {
 }
 
 void TDBQuery::SetArraySize(std::size_t rows) { ArraySize_ = std::max<std::size_t>(rows, 1); }
-
-namespace {
-// The SQL type a value of a field type is bound as (the value itself is text
-// or bytes; the driver converts).
-SQLSMALLINT SqlTypeOfFieldType(TFieldType t) {
-  switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftShortint:
-    case ftByte:
-    case ftLongWord:
-      return SQL_BIGINT;
-    case ftFloat:
-    case ftSingle:
-    case ftExtended:
-      return SQL_DOUBLE;
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-      return SQL_DECIMAL;
-    case ftBoolean:
-      return SQL_BIT;
-    case ftDate:
-      return SQL_TYPE_DATE;
-    case ftTime:
-      return SQL_TYPE_TIME;
-    case ftDateTime:
-    case ftTimeStamp:
-      return SQL_TYPE_TIMESTAMP;
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-    case ftWideMemo:
-      return SQL_WLONGVARCHAR;
-    case ftBytes:
-    case ftVarBytes:
-      return SQL_VARBINARY;
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-    case ftTypedBinary:
-      return SQL_LONGVARBINARY;
-    default:
-      return 0;  // text, the server converts
-  }
-}
-}  // namespace
 
 void TDBQuery::BindParams() {
   odbc::Statement& st = Stmt();

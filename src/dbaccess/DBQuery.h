@@ -43,6 +43,16 @@ class TDBConnection;
 
 //! The field type of an ODBC column (see the table above).
 TFieldType FieldTypeOfSqlType(SQLSMALLINT sqlType, SQLSMALLINT decimalDigits);
+//! The SQL type a parameter is bound as when its value (text or bytes) goes
+//! to a column of field type t, for every binder of this program: integers
+//! and floating-point numbers as the column's own width, exact decimals as
+//! SQL_DECIMAL, dates, times and timestamps as their types, bytes as
+//! SQL_VARBINARY or, for large objects, SQL_LONGVARBINARY, large texts as
+//! SQL_WLONGVARCHAR. 0 for any other text, and for a timestamp with a zone
+//! offset: the statement then binds character data (wide or narrow, long or
+//! not, by connection and value) and the server converts it, as no ODBC
+//! timestamp holds an offset.
+SQLSMALLINT SqlTypeOfFieldType(TFieldType t);
 
 //! A result column.
 struct TDBFieldDesc {

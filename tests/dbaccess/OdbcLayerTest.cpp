@@ -341,6 +341,65 @@ TEST_P(OdbcLayer, UpsertInsertsThenUpdatesWithoutTouchingAnIdentityKey) {
   EXPECT_TRUE(q.Eof());
 }
 
+// Parameters bound as the SQL type of their column's field type (the one
+// mapping every binder uses) keep the values at each type's edges: the
+// widest integers, a float that a second rounding would change, exact
+// decimals, fractions of seconds, bytes. SQLite's "integer" holds 64 bits
+// although its driver describes it as SQL_INTEGER.
+TEST_P(OdbcLayer, ParametersBoundAsTheirColumnsTypeKeepEdgeValues) {
+  struct Column {
+    const char* Name;
+    const char* Type;
+    std::string Value;
+  };
+  const std::vector<Column> columns = {
+      {"s", "smallint", "-32768"},
+      {"i", "integer", Pg() ? "-2147483648" : "-9223372036854775808"},
+      {"b", "bigint", "9223372036854775807"},
+      {"r", "real", "0.1"},
+      {"f", "double precision", "0.30000000000000004"},
+      // SQLite keeps a decimal as a double: 15 digits are what it holds.
+      {"d", "decimal(38,10)", Pg() ? "1234567890123456789012345678.0123456789" : "-12345678901.2345"},
+      {"dt", "date", "2024-02-29"},
+      {"tm", "time", "23:59:59"},
+      {"ts", "timestamp", "2024-02-29 23:59:59.123456"},
+      {"t", "varchar(20)", "Zoë 東京"},
+      {"m", "text", std::string(3000, 'x') + "ü"},
+      {"y", Pg() ? "bytea" : "blob", std::string("\0\x01\xff'\"", 5)},
+  };
+  std::string create, names, markers;
+  for (const Column& c : columns) {
+    create += std::string(create.empty() ? "" : ", ") + c.Name + " " + c.Type;
+    names += std::string(names.empty() ? "" : ", ") + c.Name;
+    markers += std::string(markers.empty() ? ":" : ", :") + c.Name;
+  }
+  Db->Exec("create table " + Db->Table("edges") + " (" + create + ")");
+  TDBQuery describe(Db->Conn());
+  describe.SetSQL("select " + names + " from " + Db->Table("edges"));
+  describe.Open();
+  TDBQuery ins(Db->Conn());
+  ins.SetSQL("insert into " + Db->Table("edges") + " (" + names + ") values (" + markers + ")");
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TDBParam& p = ins.ParamByName(columns[i].Name);
+    p.DataType = describe.Fields()[i].DataType;
+    if (std::string(columns[i].Name) == "y")
+      p.SetBytes(columns[i].Value);
+    else
+      p.SetText(columns[i].Value);
+  }
+  describe.Close();
+  ASSERT_EQ(ins.Execute(), 1);
+  // The SQLite driver reads a double with 15 digits: all 17 are asked of SQLite.
+  TDBQuery q(Db->Conn());
+  q.SetSQL("select " + (Pg() ? names : ReplaceAll(names, ", f,", ", printf('%!.17g', f),")) + " from " +
+           Db->Table("edges"));
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    EXPECT_EQ(q.AsString(i), columns[i].Value)
+        << columns[i].Type << " bound as " << SqlTypeOfFieldType(q.Fields()[i].DataType);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OdbcLayer, ::testing::Values(DbKind::Sqlite, DbKind::Postgres), test::KindName);
 
 // The driver holds a sample's rows whole, so the sample statement has the
@@ -389,6 +448,30 @@ TEST(OdbcLayerPostgres, TheSampleStatementCutsLargeValuesOnTheServer) {
     EXPECT_EQ(sample[1][col].size(), 1000u);
     EXPECT_EQ(plain[1][col].compare(0, 1000, sample[1][col]), 0);
   }
+}
+
+// The bound SQL type per field type where a choice was made: numbers as
+// their column's width; a zone offset and every other text as character data
+// (no ODBC timestamp holds an offset); large objects as long types.
+TEST(SqlTypeOfFieldType, NumbersAsTheirWidthOffsetsAndTextsAsCharacters) {
+  const std::pair<TFieldType, SQLSMALLINT> cases[] = {
+      {ftByte, SQL_SMALLINT},
+      {ftWord, SQL_INTEGER},
+      {ftLongWord, SQL_BIGINT},
+      {ftSingle, SQL_REAL},
+      {ftExtended, SQL_DOUBLE},
+      {ftCurrency, SQL_DECIMAL},
+      {ftTimeStampOffset, 0},
+      {ftOraTimeStamp, SQL_TYPE_TIMESTAMP},
+      {ftTypedBinary, SQL_LONGVARBINARY},
+      {ftVarBytes, SQL_VARBINARY},
+      {ftOraClob, SQL_WLONGVARCHAR},
+      {ftWideString, 0},
+      {ftFixedChar, 0},
+      {ftGuid, 0},
+      {ftUnknown, 0},
+  };
+  for (const auto& [type, sql] : cases) EXPECT_EQ(SqlTypeOfFieldType(type), sql) << FieldTypeName(type);
 }
 
 TEST(OdbcLayerPostgres, DecimalsStayExactText) {

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/TextUtils.h"
 #include "dbaccess/DBHelper.h"
+#include "dbaccess/DBQuery.h"
 #include "dbaccess/odbc/OdbcError.h"
 
 namespace velmora {
@@ -90,57 +91,6 @@ std::string MultiRowInsertSql(const TOdbcTargetDialect& dialect, const std::stri
   return sql;
 }
 
-SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& c) {
-  switch (c.Type) {
-    case ftShortint:
-    case ftByte:
-    case ftSmallint:
-      return SQL_SMALLINT;
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-      return SQL_INTEGER;
-    case ftLargeint:
-    case ftLongWord:
-      return SQL_BIGINT;
-    case ftBCD:
-    case ftFMTBcd:
-    case ftCurrency:
-      return SQL_DECIMAL;
-    case ftFloat:
-    case ftExtended:
-      return SQL_DOUBLE;
-    case ftSingle:
-      return SQL_REAL;
-    case ftBoolean:
-      return SQL_BIT;
-    case ftDate:
-      return SQL_TYPE_DATE;
-    case ftTime:
-      return SQL_TYPE_TIME;
-    case ftDateTime:
-    case ftTimeStamp:
-    case ftOraTimeStamp:
-    case ftTimeStampOffset:
-      return SQL_TYPE_TIMESTAMP;
-    case ftBytes:
-    case ftVarBytes:
-    case ftTypedBinary:
-      return SQL_VARBINARY;
-    case ftBlob:
-    case ftGraphic:
-    case ftOraBlob:
-      return SQL_LONGVARBINARY;
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-    case ftWideMemo:
-      return SQL_WLONGVARCHAR;
-    default:
-      return SQL_WVARCHAR;
-  }
-}
-
 TOdbcWriteChannel::TOdbcWriteChannel(odbc::Connection& connection, TOdbcTargetDialect dialect, std::string schema,
                                      std::string table, std::vector<TColumnBinding> columns)
     : Connection_(connection),
@@ -166,15 +116,15 @@ void TOdbcWriteChannel::PrepareInsert(odbc::Statement& stmt, const std::string& 
   stmt.SetParamCount(Markers_.size() * rows);
   for (std::size_t i = 0; i < Markers_.size(); ++i) {
     const TColumnBinding& col = Columns_[Markers_[i]];
-    SQLSMALLINT type = OdbcSqlTypeOf(col);
+    SQLSMALLINT type = SqlTypeOfFieldType(col.Type);
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
     if (type == SQL_DECIMAL)
       size = col.Size ? col.Size : 38, digits = static_cast<SQLSMALLINT>(col.Scale);
     else if (type == SQL_TYPE_TIMESTAMP)
       digits = static_cast<SQLSMALLINT>(col.Scale), size = 20 + col.Scale;
-    else if (type == SQL_WVARCHAR || type == SQL_VARBINARY)
-      size = col.Size;
+    else if (type == 0 || type == SQL_VARBINARY)
+      size = col.Size;  // text (0: the statement picks its character type) and bytes
     for (std::size_t r = 0; r < rows; ++r) stmt.SetParamType(r * Markers_.size() + i, type, size, digits);
   }
 }

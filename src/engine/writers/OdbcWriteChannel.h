@@ -69,9 +69,6 @@ std::string PlainInsertSql(const TOdbcTargetDialect& dialect, const std::string&
 std::string MultiRowInsertSql(const TOdbcTargetDialect& dialect, const std::string& schema, const std::string& table,
                               const std::vector<TColumnBinding>& columns, std::size_t rows);
 
-//! The ODBC SQL type a column is bound as.
-SQLSMALLINT OdbcSqlTypeOf(const TColumnBinding& column);
-
 class TOdbcWriteChannel : public TWriteChannel {
  public:
   //! Writes into schema.table (schema may be empty) the given columns.
