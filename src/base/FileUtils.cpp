@@ -16,7 +16,9 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-int WriteAll(int fd, const std::string& bytes) {
+}  // namespace
+
+int WriteAllBytes(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -31,25 +33,23 @@ int WriteAll(int fd, const std::string& bytes) {
   return 0;
 }
 
-// Writes bytes to the file opened with flags; errno on failure, else 0.
-int WriteFileBytes(const std::string& path, int flags, const std::string& bytes) {
+int WriteBytesToFile(const std::string& path, int flags, std::string_view bytes, bool sync) {
   int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  int err = WriteAll(fd, bytes);
+  int err = WriteAllBytes(fd, bytes);
+  if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   return err;
 }
 
-}  // namespace
-
 std::string TryCreateFile(const std::string& path) {
-  int err = WriteFileBytes(path, O_CREAT | O_TRUNC, "\r\n");
+  int err = WriteBytesToFile(path, O_CREAT | O_TRUNC, "\r\n");
   if (err == 0) return {};
   return "Cannot create " + Quoted(path) + ": " + std::strerror(err);
 }
 
 void AppendLine(const std::string& path, const std::string& text) {
-  int err = WriteFileBytes(path, O_CREAT | O_APPEND, text + "\r\n");
+  int err = WriteBytesToFile(path, O_CREAT | O_APPEND, text + "\r\n");
   if (err != 0) throw Exception("Cannot write " + Quoted(path) + ": " + std::strerror(err));
 }
 
@@ -67,7 +67,7 @@ void WriteOneLine(const std::string& path, const std::string& text) {
     mode &= ~mask;
   }
   int err = ::fchmod(fd, mode) != 0 ? errno : 0;
-  if (err == 0) err = WriteAll(fd, text + "\r\n");
+  if (err == 0) err = WriteAllBytes(fd, text + "\r\n");
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {

@@ -5,9 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
+//! Writes every byte to the open file descriptor, again after a short or an
+//! interrupted write; 0, or the errno of the failure. The one write loop of
+//! the program: a single write() may take only part of the bytes.
+int WriteAllBytes(int fd, std::string_view bytes);
+//! Opens path with flags | O_WRONLY | O_CLOEXEC (mode 0644 before the umask
+//! when it is created), writes every byte, with sync flushes them to the
+//! disk, and closes it; 0, or the errno of the first failure.
+int WriteBytesToFile(const std::string& path, int flags, std::string_view bytes, bool sync = false);
 //! Creates the file (an existing file is emptied) holding one empty line;
 //! empty on success, else the reason ("Cannot create \"<path>\": ...").
 std::string TryCreateFile(const std::string& path);

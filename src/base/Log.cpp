@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "base/ErrorReport.h"
+#include "base/FileUtils.h"
 
 namespace velmora {
 
@@ -27,27 +28,6 @@ std::mutex& AppendLock() {
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
-}
-
-// Writes the whole buffer to a file opened for appending; errno on failure.
-int AppendBytes(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
 }
 
 }  // namespace
@@ -82,7 +62,7 @@ bool AppendLogLine(const std::string& path, const std::string& text) {
   if (path.empty()) return true;
   std::string line = "[" + LogTimeStamp() + "] " + text + "\r\n";
   std::lock_guard<std::mutex> guard(AppendLock());
-  return AppendBytes(path, line) == 0;
+  return WriteBytesToFile(path, O_CREAT | O_APPEND, line) == 0;
 }
 
 // ---- TFileLogAppender
@@ -108,7 +88,7 @@ void TFileLogAppender::Append(const std::string& line) {
   int err;
   {
     std::lock_guard<std::mutex> guard(AppendLock());
-    err = AppendBytes(FileName_, text);
+    err = WriteBytesToFile(FileName_, O_CREAT | O_APPEND, text);
   }
   if (err == 0) return;
   std::lock_guard<std::mutex> g(ErrorLock_);

@@ -386,18 +386,9 @@ void TMyIniFile::Commit(Content c) {
     content += line.text;
     content += line.eol;
   }
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      fail(err, tmp);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (int err = WriteAllBytes(fd, content)) {
+    ::close(fd);
+    fail(err, tmp);
   }
   if (::fsync(fd) != 0) {
     int err = errno;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "batch/ShellText.h"
 
 namespace fs = std::filesystem;
@@ -84,15 +85,7 @@ void WriteFileAtomically(const std::string& path, const std::string& content, un
     return fail(err);
   };
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) throw abandon(errno);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t w = ::write(fd, content.data() + done, content.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      throw abandon(errno);
-    }
-    done += static_cast<std::size_t>(w);
-  }
+  if (int err = WriteAllBytes(fd, content)) throw abandon(err);
   if (::fsync(fd) != 0) throw abandon(errno);
   if (::close(fd) != 0) {
     int err = errno;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 
 namespace velmora {
 
@@ -82,25 +83,7 @@ std::string Reason(int err) { return std::strerror(err); }
 
 // Writes all bytes and flushes them to the disk; errno on failure.
 int WriteSynced(const std::string& path, const std::string& bytes, bool truncate) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-  int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return errno;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
+  return WriteBytesToFile(path, O_CREAT | (truncate ? O_TRUNC : O_APPEND), bytes, true);
 }
 
 }  // namespace
