@@ -55,8 +55,12 @@ std::string DocumentsFromUserDirs() {
 
 std::string ConfigHomeFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string AppDataPath(const std::string& name) {
+  return XdgFolder("XDG_DATA_HOME", ".local/share") + "/Quillbay/" + name;
+}
+
 std::string AppDataFolder(const std::string& name) {
-  std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/Quillbay/" + name;
+  std::string folder = AppDataPath(name);
   ForceFolders(folder);
   return folder + "/";
 }

@@ -9,6 +9,10 @@ namespace velmora {
 //! created when missing; ends in "/". Throws Exception
 //! "Cannot create \"<folder>\"" when it cannot be created.
 std::string AppDataFolder(const std::string& name = "Velmora");
+//! The same folder without the trailing "/", neither made nor checked: the
+//! one place its location is worked out (the ODBC driver list lives in its
+//! "odbc" subfolder, made with its own mode).
+std::string AppDataPath(const std::string& name = "Velmora");
 //! The XDG documents folder (XDG_DOCUMENTS_DIR from user-dirs.dirs), else ~/Documents.
 std::string DocumentsFolder();
 //! $XDG_CONFIG_HOME (default ~/.config), without trailing "/".

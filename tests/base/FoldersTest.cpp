@@ -27,6 +27,8 @@ TEST(Folders, FallBackUnderHomeWhenXdgIsUnsetOrRelative) {
   test::ScopedEnv data("XDG_DATA_HOME", std::string("relative/path"));
   test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   test::ScopedEnv docs("XDG_DOCUMENTS_DIR", std::nullopt);
+  EXPECT_EQ(AppDataPath(), dir.Path() + "/.local/share/Quillbay/Velmora");
+  EXPECT_FALSE(IsFolder(AppDataPath()));  // the path alone makes nothing
   EXPECT_EQ(AppDataFolder(), dir.Path() + "/.local/share/Quillbay/Velmora/");
   EXPECT_EQ(ConfigHomeFolder(), dir.Path() + "/.config");
   EXPECT_EQ(DocumentsFolder(), dir.Path() + "/Documents");

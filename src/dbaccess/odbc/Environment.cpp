@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Folders.h"
 #include "base/Log.h"
 #include "dbaccess/odbc/OdbcError.h"
 
@@ -168,16 +169,7 @@ std::string WriteIniSections(const std::string& folder, const std::string& name,
   return {};
 }
 
-std::string MergedDriverFolder() {
-  std::string base;
-  if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d)
-    base = d;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    base = std::string(h) + "/.local/share";
-  else
-    return {};
-  return base + "/Quillbay/Velmora/odbc";
-}
+std::string MergedDriverFolder() { return AppDataPath() + "/odbc"; }
 
 std::string BuildDriverList() {
   namespace fs = std::filesystem;
@@ -186,10 +178,6 @@ std::string BuildDriverList() {
   if ((systemDir && *systemDir) || (instFile && *instFile)) return {};  // the user chose the list
   std::string shipped = ShippedDriverListFile();
   std::string folder = MergedDriverFolder();
-  if (folder.empty()) {
-    TLog::Logger().Warn("ODBC driver list: no HOME or XDG_DATA_HOME; the system list applies");
-    return {};
-  }
   std::string systemList = "/etc/odbcinst.ini";
   std::vector<IniSection> merged = ReadIniSections(systemList);
   if (!shipped.empty()) MergeOver(merged, ReadIniSections(shipped));
@@ -215,7 +203,6 @@ std::string BuildDriverList() {
 
 void RegisterUserDriver(const std::string& name, const std::string& library) {
   const std::string folder = MergedDriverFolder();
-  if (folder.empty()) throw Exception("No HOME or XDG_DATA_HOME: the driver list has no folder");
   const std::vector<IniSection> entry = {{name, {"Description=" + name + " (recorded by Velmora)", "Driver=" + library}}};
   std::vector<IniSection> user = ReadIniSections(folder + "/" + kUserDriverFile);
   MergeOver(user, entry);
@@ -232,10 +219,7 @@ void RegisterUserDriver(const std::string& name, const std::string& library) {
   TLog::Logger().Info("ODBC driver \"" + name + "\" recorded: " + library);
 }
 
-std::string UserDriverListFile() {
-  const std::string folder = MergedDriverFolder();
-  return folder.empty() ? std::string() : folder + "/" + kUserDriverFile;
-}
+std::string UserDriverListFile() { return MergedDriverFolder() + "/" + kUserDriverFile; }
 
 std::string UseShippedDriverList() {
   static const std::string folder = BuildDriverList();

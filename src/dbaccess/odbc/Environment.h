@@ -43,7 +43,7 @@ std::string ShippedDriverListFile();
 //! name, and "CommLog"/"Debug" set to 0 in every PostgreSQL driver entry:
 //! Debian's entry turns the PostgreSQL driver's protocol log on, which writes
 //! each session to a world-readable /tmp/psqlodbc_*.log. The merged file is
-//! written to $XDG_DATA_HOME/Quillbay/Velmora/odbc/ (folder mode 0700) and
+//! written to the "odbc" subfolder of AppDataPath() (folder mode 0700) and
 //! ODBCSYSINI set to that folder. Returns the folder, or "" when it could not
 //! be written (reason at warn level; the system list then applies).
 //! Called once by Environment::Shared() before the environment exists;
@@ -57,7 +57,7 @@ std::string UseShippedDriverList();
 //! updated at once. Never touches the user's PATH or the system's list.
 //! Throws Exception when the file cannot be written.
 void RegisterUserDriver(const std::string& name, const std::string& library);
-//! The user's own driver entries ("" when there is no HOME/XDG_DATA_HOME).
+//! The user's own driver entries, in the "odbc" subfolder of AppDataPath().
 std::string UserDriverListFile();
 
 }  // namespace velmora::odbc
