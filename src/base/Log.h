@@ -117,7 +117,8 @@ class TDebugHelper {
   static void Init();
 };
 
-//! The error-only memory log that window mode keeps while it runs.
+//! The error-only memory log that window mode keeps while it runs (none in
+//! command-line mode, where errors go to standard error and the log file).
 class TExceptionStat {
  public:
   static void Start();
@@ -126,8 +127,11 @@ class TExceptionStat {
   static void Clear();
   static std::string GetText();
   //! When HasErrors: shows the error report (ErrorReport.h) with the text,
-  //! then clears the error log. The session executor calls it after a run
-  //! with "Convert Has Exception.".
+  //! then clears the error log. The wizard's run page clears the log when a
+  //! run starts and calls this with "Convert Has Exception." on the GUI
+  //! thread when the run has ended, so that a run that logged errors
+  //! (rejected rows, a failed table) is reported even though the page only
+  //! says "Finished". Main thread only.
   static void ReportErrors(const std::string& text);
 };
 

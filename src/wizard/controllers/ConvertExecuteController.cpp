@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "base/DBGlobalStore.h"
+#include "base/Log.h"
 #include "dbaccess/DBObjectFactory.h"
 #include "dbaccess/dialogs/Prompter.h"
 
@@ -113,6 +114,8 @@ bool TConvertSessionExecuteController::Execute() {
   Executor_.SetSession(Session_);
   Running_ = true;
   Result_ = false;
+  // Errors logged before this run are not its own.
+  TExceptionStat::Clear();
   Worker_.reset(QThread::create([this] { Result_ = Executor_.Execute(); }));
   Worker_->setObjectName(QStringLiteral("ConvertRun"));
   // Queued after every signal the run emitted, so the page shows them all
@@ -145,6 +148,7 @@ void TConvertSessionExecuteController::RunFinished(bool ok) {
   UI_.pbConvert->setRange(0, 100);
   if (!Executor_.WasStopped && ok) UI_.pbConvert->setValue(100);
   UI_.lblMessage->setText(Executor_.WasStopped ? QStringLiteral("Stopped") : QStringLiteral("Finished"));
+  TExceptionStat::ReportErrors("Convert Has Exception.");
   emit Finished(ok);
 }
 

@@ -5,7 +5,9 @@
 //! so that the window stays responsive and Stop is honoured at once.
 //!
 //! The lines a run writes into its log file are those of the command line's
-//! outputer: the window only shows them as well.
+//! outputer: the window only shows them as well. When a run that logged
+//! errors has ended, the error report says "Convert Has Exception."
+//! (TExceptionStat::ReportErrors).
 //!
 //! Controls: "pbConvert", "lblMessage", "lblNotify", "lblPercent",
 //! "memOutput", "btnView"; for set types also "pbBatch", "lblBatchMessage",

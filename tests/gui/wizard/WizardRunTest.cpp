@@ -14,7 +14,9 @@
 
 #include "AnsweringBatchUI.h"
 #include "RecordingPrompter.h"
+#include "base/ErrorReport.h"
 #include "base/Folders.h"
+#include "base/Log.h"
 #include "batch/BatchUI.h"
 #include "batch/Process.h"
 #include "batch/SessionManager.h"
@@ -291,6 +293,42 @@ TEST_F(WizardRun, LoadedSessionOpensAtTheSummaryAndStopsMidRun) {
   Ui.Answer = false;
   EXPECT_TRUE(w.RequestClose());
   EXPECT_TRUE(w.IsClosed());
+}
+
+// A run that logged errors (here a rejected row) ends with the error report;
+// a clean run does not, even after errors logged before it began.
+TEST_F(WizardRun, ARunThatLoggedErrorsEndsWithTheErrorReport) {
+  VELMORA_START_RUN("Sqlite", "Postgres");
+  MakeSource("people", 3);
+  Dst().ExecSQL("create table " + DstTable("people") + " (id integer primary key, name varchar(20), born date)");
+  Dst().ExecSQL("insert into " + DstTable("people") + " values (2, 'taken', null)");
+  std::vector<std::string> reports;
+  TErrorReportHandler old = SetErrorReportHandler([&](const std::string& m) { reports.push_back(m); });
+  TExceptionStat::Start();  // as window mode does
+  struct Restore {
+    TErrorReportHandler old;
+    ~Restore() {
+      TExceptionStat::Stop();
+      SetErrorReportHandler(old);
+    }
+  } restore{old};
+  auto run = [&](const std::string& name, const std::string& load) {
+    Wizard.reset();
+    const std::string file = Dir.File(name);
+    test::WriteFile(file, TableToTable("people", load + "\nErrorsToAllow=10\n"));
+    Wizard = NewWizard("TableToTable", Factory, &Manager);
+    Wizard->LoadSession(file);
+    RunToEnd();
+  };
+
+  run("append.uld", "LoadType=Append");  // row 2's key is taken
+  EXPECT_EQ(Count(Dst(), DstTable("people")), 3);
+  EXPECT_EQ(reports, std::vector<std::string>{"Convert Has Exception."}) << Output();
+
+  TLog::Logger().Error("an error of something else, before the run");
+  run("replace.uld", "LoadType=Replace");
+  EXPECT_EQ(Count(Dst(), DstTable("people")), 3);
+  EXPECT_EQ(reports.size(), 1u) << Output();
 }
 
 // "Tables To Tables": one table has a target of its name, the other goes to
