@@ -9,32 +9,16 @@ namespace velmora {
 
 namespace {
 
-// The condition on a TABSCHEMA column: the bound schema, or the session's
-// CURRENT SCHEMA when none is given (the schema an unqualified name means).
-std::string SchemaCondition(const std::string& column, const std::string& schema, TCatalogQuery& query) {
-  if (Trim(schema).empty()) return column + " = CURRENT SCHEMA";
-  query.Params.emplace_back("schema", Trim(schema));
-  return column + " = :schema";
-}
+// An empty schema is the session's CURRENT SCHEMA (the one an unqualified
+// name means).
+const TCatalogWords kWords = {" WHERE ", " AND ", "CURRENT SCHEMA"};
 
 TCatalogQuery TableQuery(const std::string& head, const std::string& schemaColumn, const std::string& tableColumn,
                          const std::string& schema, const std::string& table, const std::string& tail) {
-  TCatalogQuery q;
-  std::string cond = SchemaCondition(schemaColumn, schema, q);
-  q.Params.emplace_back("table", Trim(table));
-  q.Sql = head + " WHERE " + cond + " AND " + tableColumn + " = :table" + tail;
-  return q;
-}
-
-std::string DisplayName(const std::string& schema, const std::string& table) {
-  return CatalogTableName(Trim(schema), Trim(table));
+  return CatalogTableQuery(kWords, head, schemaColumn, tableColumn, schema, table, tail);
 }
 
 }  // namespace
-
-TCatalogRows TDB2DBDictionary::RunCatalogQuery(const TCatalogQuery& query) {
-  return RunCatalogQueryOn(Connection(), query);
-}
 
 TCatalogQuery TDB2DBDictionary::SchemasQuery() {
   return {"SELECT SCHEMANAME FROM SYSCAT.SCHEMATA ORDER BY SCHEMANAME", {}};
@@ -63,7 +47,7 @@ TCatalogQuery TDB2DBDictionary::IndexesQuery(const std::string& schema, const st
 
 TCatalogQuery TDB2DBDictionary::TableNamesQuery(const std::string& schema, bool views) {
   TCatalogQuery q;
-  std::string cond = SchemaCondition("TABSCHEMA", schema, q);
+  std::string cond = CatalogSchemaCondition(kWords, "TABSCHEMA", schema, q);
   q.Sql = "SELECT TABNAME FROM SYSCAT.TABLES WHERE " + cond +
           (views ? " AND TYPE IN ('V', 'W')" : " AND TYPE IN ('T', 'U', 'S')") + " ORDER BY TABNAME";
   return q;
@@ -124,20 +108,6 @@ std::string TDB2DBDictionary::GetDefaultSchema() {
   }
 }
 
-std::vector<std::string> TDB2DBDictionary::GetTables(const std::string& schema) {
-  TCatalogRows rows = RunCatalogQuery(TableNamesQuery(schema, false));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "TABNAME"));
-  return names;
-}
-
-std::vector<std::string> TDB2DBDictionary::GetViews(const std::string& schema) {
-  TCatalogRows rows = RunCatalogQuery(TableNamesQuery(schema, true));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "TABNAME"));
-  return names;
-}
-
 bool TDB2DBDictionary::ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info) {
   TCatalogRows rows = RunCatalogQuery(ColumnsQuery(schema, table));
   for (std::size_t i = 0; i < rows.Count(); ++i) {
@@ -176,19 +146,9 @@ void TDB2DBDictionary::GetIndexes(const std::string& schema, const std::string& 
   }
 }
 
-TNameValueList TDB2DBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
-  TLog::Logger().Debug("TDBDictionary.GetDBFieldTypes: " + DisplayName(schema, table));
-  TTableInfo info;
-  if (!ReadColumns(schema, table, info)) throw Exception("Table " + DisplayName(schema, table) + " not found");
-  return info.ColumnTypes;
-}
-
 std::unique_ptr<TTableInfo> TDB2DBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
   TLog::Logger().Debug("TDBDictionary.GetTableInfo: " + DisplayName(schema, table));
-  auto info = std::make_unique<TTableInfo>();
-  info->Schema = schema;
-  info->TableName = table;
-  if (!ReadColumns(schema, table, *info)) throw Exception("Table " + DisplayName(schema, table) + " not found");
+  std::unique_ptr<TTableInfo> info = NewTableInfo(schema, table);
   GetIndexes(schema, table, *info);
   GetConstraints(schema, table, *info);
   return info;

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "dbaccess/DBDictionary.h"
-#include "dbaccess/kinds/DB2MsSqlCatalog.h"
+#include "dbaccess/kinds/CatalogDictionary.h"
 
 namespace velmora {
 
-class TDB2DBDictionary : public TUniDBDictionary {
+class TDB2DBDictionary : public TCatalogDictionary {
  public:
   //! SYSCAT.SCHEMATA, by name, trimmed. When that view cannot be read (the
   //! reason is logged at error level), the creators of SYSIBM.SYSTABLES.
@@ -25,10 +24,6 @@ class TDB2DBDictionary : public TUniDBDictionary {
   std::vector<std::string> GetSchemas() override;
   //! CURRENT SCHEMA; "" when it cannot be read (logged at error level).
   std::string GetDefaultSchema() override;
-  //! Tables (types T, U, S: tables, typed tables, materialized query
-  //! tables) and views (V, W) of SYSCAT.TABLES, by name.
-  std::vector<std::string> GetTables(const std::string& schema) override;
-  std::vector<std::string> GetViews(const std::string& schema) override;
   //! Indexes from SYSCAT.INDEXES / INDEXCOLUSE: key columns by position,
   //! INCLUDE columns and the primary key's own index left out (the key is in
   //! PrimaryKeyFlags).
@@ -37,12 +32,10 @@ class TDB2DBDictionary : public TUniDBDictionary {
   //! "-1" when KEYSEQ (its place in the primary key) is above 0, else "0";
   //! IdentityFlags "-1" when GENERATED is "D" (by default), else "0".
   void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;
-  //! name=type text in column order. Throws Exception
-  //! "Table <schema>.<table> not found" when the table has no column.
-  TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
   //! Columns (SYSCAT.COLUMNS by COLNO) with types, not-null flags, defaults
-  //! and IndexKinds "No", then indexes, then GetConstraints. Throws like
-  //! GetDBFieldTypes.
+  //! and IndexKinds "No", then indexes, then GetConstraints. Throws
+  //! Exception "Table <schema>.<table> not found" when the table has no
+  //! column (so does GetDBFieldTypes).
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
 
   //! The catalog statements (exposed for their tests).
@@ -61,13 +54,14 @@ class TDB2DBDictionary : public TUniDBDictionary {
                                 const std::string& codePage);
 
  protected:
-  //! Runs one catalog query on the connection. Tests override it.
-  virtual TCatalogRows RunCatalogQuery(const TCatalogQuery& query);
-
- private:
-  //! Fills Columns, ColumnTypes, NotNullFlags, DefaultValues and
-  //! IndexKinds "No"; false when the table has no column.
-  bool ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info);
+  //! Tables (types T, U, S: tables, typed tables, materialized query
+  //! tables) or views (V, W) of SYSCAT.TABLES, by name: GetTables, GetViews.
+  TCatalogQuery ListQuery(const std::string& schema, bool views) const override {
+    return TableNamesQuery(schema, views);
+  }
+  const char* ListNameColumn() const override { return "TABNAME"; }
+  //! Also IndexKinds "No" for every column.
+  bool ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info) override;
 };
 
 }  // namespace velmora

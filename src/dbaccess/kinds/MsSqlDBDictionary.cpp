@@ -9,32 +9,15 @@ namespace velmora {
 
 namespace {
 
-// The condition on a schema-name column: the bound schema, or the user's
-// default schema when none is given.
-std::string SchemaCondition(const std::string& column, const std::string& schema, TCatalogQuery& query) {
-  if (Trim(schema).empty()) return column + " = SCHEMA_NAME()";
-  query.Params.emplace_back("schema", Trim(schema));
-  return column + " = :schema";
-}
+// An empty schema is the user's default schema.
+const TCatalogWords kWords = {" where ", " and ", "SCHEMA_NAME()"};
 
 TCatalogQuery TableQuery(const std::string& head, const std::string& schemaColumn, const std::string& tableColumn,
                          const std::string& schema, const std::string& table, const std::string& tail) {
-  TCatalogQuery q;
-  std::string cond = SchemaCondition(schemaColumn, schema, q);
-  q.Params.emplace_back("table", Trim(table));
-  q.Sql = head + " where " + cond + " and " + tableColumn + " = :table" + tail;
-  return q;
-}
-
-std::string DisplayName(const std::string& schema, const std::string& table) {
-  return CatalogTableName(Trim(schema), Trim(table));
+  return CatalogTableQuery(kWords, head, schemaColumn, tableColumn, schema, table, tail);
 }
 
 }  // namespace
-
-TCatalogRows TMsSqlDBDictionary::RunCatalogQuery(const TCatalogQuery& query) {
-  return RunCatalogQueryOn(Connection(), query);
-}
 
 TCatalogQuery TMsSqlDBDictionary::SchemasQuery() {
   // LIKE would read "_" as a wildcard: the prefix is compared as text.
@@ -43,7 +26,7 @@ TCatalogQuery TMsSqlDBDictionary::SchemasQuery() {
 
 TCatalogQuery TMsSqlDBDictionary::TableNamesQuery(const std::string& schema, bool views) {
   TCatalogQuery q;
-  std::string cond = SchemaCondition("TABLE_SCHEMA", schema, q);
+  std::string cond = CatalogSchemaCondition(kWords, "TABLE_SCHEMA", schema, q);
   q.Sql = "select TABLE_NAME from INFORMATION_SCHEMA.TABLES where " + cond +
           (views ? " and TABLE_TYPE = 'VIEW'" : " and TABLE_TYPE = 'BASE TABLE'") + " order by TABLE_NAME";
   return q;
@@ -103,24 +86,7 @@ int TMsSqlDBDictionary::ServerYearOf(const std::string& versionText) {
 }
 
 std::vector<std::string> TMsSqlDBDictionary::GetSchemas() {
-  TCatalogRows rows = RunCatalogQuery(SchemasQuery());
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "name"));
-  return names;
-}
-
-std::vector<std::string> TMsSqlDBDictionary::GetTables(const std::string& schema) {
-  TCatalogRows rows = RunCatalogQuery(TableNamesQuery(schema, false));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "TABLE_NAME"));
-  return names;
-}
-
-std::vector<std::string> TMsSqlDBDictionary::GetViews(const std::string& schema) {
-  TCatalogRows rows = RunCatalogQuery(TableNamesQuery(schema, true));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "TABLE_NAME"));
-  return names;
+  return ColumnTexts(RunCatalogQuery(SchemasQuery()), "name");
 }
 
 int TMsSqlDBDictionary::GetServerYear() {
@@ -130,10 +96,8 @@ int TMsSqlDBDictionary::GetServerYear() {
 }
 
 std::vector<std::string> TMsSqlDBDictionary::GetDatabases() {
-  TCatalogRows rows = RunCatalogQuery({"SELECT name AS DATABASENAME FROM master.dbo.sysdatabases ORDER BY name", {}});
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < rows.Count(); ++i) names.push_back(rows.Text(i, "DATABASENAME"));
-  return names;
+  return ColumnTexts(RunCatalogQuery({"SELECT name AS DATABASENAME FROM master.dbo.sysdatabases ORDER BY name", {}}),
+                     "DATABASENAME");
 }
 
 bool TMsSqlDBDictionary::ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info) {
@@ -150,22 +114,12 @@ bool TMsSqlDBDictionary::ReadColumns(const std::string& schema, const std::strin
   return rows.Count() > 0;
 }
 
-TNameValueList TMsSqlDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
-  TLog::Logger().Debug("TDBDictionary.GetDBFieldTypes: " + DisplayName(schema, table));
-  TTableInfo info;
-  if (!ReadColumns(schema, table, info)) throw Exception("Table " + DisplayName(schema, table) + " not found");
-  return info.ColumnTypes;
-}
-
 std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
   TLog::Logger().Debug("TMsSqlDBDictionary.GetTableInfo: " + DisplayName(schema, table));
   // SQL Server 2000 has none of the sys views used below.
   if (GetServerYear() == 2000) return TUniDBDictionary::GetTableInfo(schema, table);
 
-  auto info = std::make_unique<TTableInfo>();
-  info->Schema = schema;
-  info->TableName = table;
-  if (!ReadColumns(schema, table, *info)) throw Exception("Table " + DisplayName(schema, table) + " not found");
+  std::unique_ptr<TTableInfo> info = NewTableInfo(schema, table);
 
   TCatalogRows indexes = RunCatalogQuery(IndexesQuery(schema, table));
   for (std::size_t i = 0; i < indexes.Count(); ++i) {

@@ -12,27 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "dbaccess/DBDictionary.h"
-#include "dbaccess/kinds/DB2MsSqlCatalog.h"
+#include "dbaccess/kinds/CatalogDictionary.h"
 
 namespace velmora {
 
-class TMsSqlDBDictionary : public TUniDBDictionary {
+class TMsSqlDBDictionary : public TCatalogDictionary {
  public:
   //! Schema names by name, without those beginning with "db_" (the fixed
   //! database roles).
   std::vector<std::string> GetSchemas() override;
   //! "dbo".
   std::string GetDefaultSchema() override { return "dbo"; }
-  //! Base tables and views of INFORMATION_SCHEMA.TABLES, by name.
-  std::vector<std::string> GetTables(const std::string& schema) override;
-  std::vector<std::string> GetViews(const std::string& schema) override;
-  //! name=type text in column order. Throws Exception
-  //! "Table <schema>.<table> not found" when the table has no column.
-  TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
   //! Columns (by ordinal position), then indexes (by index and key
   //! position: primary-key columns go to PrimaryKeyFlags only), then
-  //! identity columns. Throws like GetDBFieldTypes.
+  //! identity columns. Throws Exception "Table <schema>.<table> not found"
+  //! when the table has no column (so does GetDBFieldTypes).
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
 
   //! The release year of the server from @@version ("Microsoft SQL Server
@@ -57,11 +51,13 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
   static int ServerYearOf(const std::string& versionText);
 
  protected:
-  //! Runs one catalog query on the connection. Tests override it.
-  virtual TCatalogRows RunCatalogQuery(const TCatalogQuery& query);
-
- private:
-  bool ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info);
+  //! Base tables or views of INFORMATION_SCHEMA.TABLES, by name: GetTables,
+  //! GetViews.
+  TCatalogQuery ListQuery(const std::string& schema, bool views) const override {
+    return TableNamesQuery(schema, views);
+  }
+  const char* ListNameColumn() const override { return "TABLE_NAME"; }
+  bool ReadColumns(const std::string& schema, const std::string& table, TTableInfo& info) override;
 };
 
 }  // namespace velmora
