@@ -352,6 +352,10 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::Done() {
+  // The reader's producer converts rows with the writer's preparer; it stops
+  // using it before the writer can let it go (a failed load aborts its work
+  // below, which frees the preparer's column bindings).
+  if (Reader_ && Preparing_) Reader_->SetPreparer(nullptr);
   if (Writer_ && !ItemEnded_) StoppedRows_ = Writer_->StoppedRows();
   if (Writer_ && !ItemEnded_ && Item_->WriterStarted() && Item_->SharesWriter()) {
     // The item failed; later items write on with its writer. Its rows handed
