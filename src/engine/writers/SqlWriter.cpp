@@ -40,16 +40,7 @@ void TSqlWriter::BeforeWork() {
     c.NullText = TableStruct_->NullValues.Value(name);
     Columns_.push_back(std::move(c));
   }
-  TSqlCreator* creator = SqlCreator_.get();
-  Hooks_.ParseNumber = [creator](int col, std::string_view text, std::string& out, std::string& reason) {
-    try {
-      creator->ParseNumberInto(static_cast<std::size_t>(col), text, out);
-      return true;
-    } catch (const std::exception& e) {
-      reason = e.what();
-      return false;
-    }
-  };
+  Hooks_.ParseNumber = NumberParserOf(*SqlCreator_);
 }
 
 void TSqlWriter::BeginRecord() { RowText_ = StatementTemplate_; }

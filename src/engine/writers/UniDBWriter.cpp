@@ -109,15 +109,7 @@ void TUniDBWriter::BeforeWork() {
     Executor_ = std::make_unique<TBatchExecutor>(std::move(channel), cols);
   TValueHooks hooks;
   TSqlCreator* creator = SqlCreator_.get();
-  hooks.ParseNumber = [creator](int col, std::string_view text, std::string& out, std::string& reason) {
-    try {
-      creator->ParseNumberInto(static_cast<std::size_t>(col), text, out);
-      return true;
-    } catch (const std::exception& e) {
-      reason = e.what();
-      return false;
-    }
-  };
+  hooks.ParseNumber = NumberParserOf(*creator);
   hooks.FormatDate = [creator](int col, std::string_view text, std::string& out, std::string& reason) {
     try {
       creator->FormatDateInto(static_cast<std::size_t>(col), text, out);

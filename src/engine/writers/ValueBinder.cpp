@@ -1,8 +1,10 @@
 #include "engine/writers/ValueBinder.h"
 
+#include <exception>
 #include <utility>
 
 #include "base/TextUtils.h"
+#include "schema/SqlCreator.h"
 
 namespace velmora {
 
@@ -238,6 +240,18 @@ TBoundValue TValueBinder::ConvertValue(int col, const TColumnBinding& b, const T
                   std::to_string(b.Size));
   }
   return {true, value, {}};
+}
+
+TValueHooks::TextHook NumberParserOf(TSqlCreator& creator) {
+  return [&creator](int col, std::string_view text, std::string& out, std::string& reason) {
+    try {
+      creator.ParseNumberInto(static_cast<std::size_t>(col), text, out);
+      return true;
+    } catch (const std::exception& e) {
+      reason = e.what();
+      return false;
+    }
+  };
 }
 
 }  // namespace velmora

@@ -57,8 +57,9 @@ struct TColumnBinding {
 //! not parse, each sets the reason and returns false; otherwise the result
 //! is in out, a buffer kept from value to value.
 struct TValueHooks {
-  std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> ParseNumber;
-  std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)> FormatDate;
+  using TextHook = std::function<bool(int column, std::string_view text, std::string& out, std::string& reason)>;
+  TextHook ParseNumber;
+  TextHook FormatDate;
 };
 
 //! The converted value: its kind and characters (owned by the binder's scratch
@@ -75,6 +76,11 @@ struct TBoundValue {
 //! make of the value: it is called from one thread at a time, row by row and
 //! column by column in the order the converter sets them, and never while
 //! the writer converts a value itself.
+class TSqlCreator;
+//! The number hook that parses by the SQL creator's per-column number
+//! formats; a text it refuses fails with the creator's reason.
+TValueHooks::TextHook NumberParserOf(TSqlCreator& creator);
+
 class TValuePreparer {
  public:
   virtual ~TValuePreparer() = default;
